@@ -1,0 +1,28 @@
+# Compiler settings shared by every target of the project.
+option(MOSAIC_WERROR "Treat compiler warnings as errors" OFF)
+set(MOSAIC_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address,undefined")
+option(MOSAIC_BUILD_TESTS "Build the unit and end-to-end tests" ON)
+
+add_library(mosaic_warnings INTERFACE)
+target_compile_options(mosaic_warnings INTERFACE
+  $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow>
+  $<$<AND:$<CXX_COMPILER_ID:GNU,Clang>,$<BOOL:${MOSAIC_WERROR}>>:-Werror>)
+
+if(MOSAIC_SANITIZE)
+  add_compile_options(-fsanitize=${MOSAIC_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${MOSAIC_SANITIZE})
+endif()
+
+# Tests: one executable per test file, each GoogleTest case registered with CTest.
+# Under a cross-compiling emulator every executable runs as one CTest test, which keeps
+# the emulator's start-up cost to one per file.
+function(mosaic_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} mosaic_warnings GTest::gtest GTest::gtest_main)
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${name} COMMAND ${name})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()
