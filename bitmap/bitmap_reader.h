@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <span>
+#include <vector>
+
+#include "bitmap/bitmap_header.h"
+#include "bitmap/palette_entry.h"
+
+// Slots: a null slot pointer means "none"; an empty vector is an empty slot, which receives a
+// buffer of the needed size; a filled vector is filled in place and not cleared first. The
+// caller owns what is in the slot afterwards, also after a failure.
+using PaletteSlot = std::vector<PaletteEntry>;
+using PixelSlot = std::vector<std::uint8_t>;
+
+// Reads a BMP file into header, palette and pixels (memory encoding, top row first). With
+// header_read nonzero the header has already been read by read_bitmap_header and the stream
+// stands behind its 54 bytes. Returns 0, -1 (unreadable or rejected), -2 (memory) or -3 (no
+// pixel slot).
+[[nodiscard]] int read_bitmap(std::istream& file, BitmapHeader& header, PaletteSlot* palette,
+                              PixelSlot* pixels, int header_read);
+
+// Validates header, printing errors and warnings; may correct image_size. Returns -1 when
+// rejected, else the number of warnings printed.
+[[nodiscard]] int check_bitmap_header(BitmapHeader& header);
+
+// Reads and decodes the 54 header bytes, then checks them. -1 for a short read or a bad magic.
+[[nodiscard]] int read_bitmap_header(std::istream& file, BitmapHeader& header);
+
+// Reads count (1 to 256) entries in one read into palette. 0, or -1.
+[[nodiscard]] int read_bitmap_palette(std::istream& file, std::span<PaletteEntry> palette,
+                                      int count);

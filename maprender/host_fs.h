@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// What differs between the platforms the tools run on.
+
+// The host's directory separator: '\\' on Windows, '/' elsewhere.
+inline constexpr char kDirectorySeparator =
+#ifdef _WIN32
+    '\\';
+#else
+    '/';
+#endif
+
+// directory, exactly one separator, then name; the directory text is used unchanged.
+[[nodiscard]] std::string join_data_path(std::string_view directory, std::string_view name);
+
+// True when the file-status query for path succeeds, whatever kind of entry it names.
+[[nodiscard]] bool path_exists(const char* path);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "bitmap/palette_entry.h"
+
+// A sheet of equal tiles, 16 to a sheet row, in memory pixel encoding: top row first, rows back
+// to back, one byte per palette index up to 8 bits, 16/24/32-bit pixels as in a BMP file.
+// Tile t sits in tile row t / 16 and tile column t % 16. An empty vector is an empty slot.
+struct ShapeSet {
+  std::int32_t tile_width = 0;
+  std::int32_t tile_height = 0;
+  std::uint32_t columns = 0;  // recorded by the shape bitmap loader; the renderer ignores it
+  std::uint32_t rows = 0;
+  std::int32_t bit_count = 0;  // 1, 4, 8, 16, 24 or 32
+  std::int32_t bytes_per_pixel = 0;
+  std::vector<std::uint8_t> pixels;
+  std::vector<PaletteEntry> palette;  // 2^bit_count entries up to 8 bits, empty above
+};
+
+// Tiles across every sheet, whatever a loader records in columns.
+inline constexpr int kSheetTilesAcross = 16;
