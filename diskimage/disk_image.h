@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// An FDI disk image loaded whole into memory, with the geometry of the FAT12 volume inside it
+// (recognised by the file's length) and its decoded FAT. Sector numbers count from the
+// volume's boot sector. A record with every field zero and no buffers is closed.
+struct DiskImage {
+  std::int32_t volume_offset = 0;  // byte position of volume sector 0 in the image file
+  std::uint32_t image_length = 0;
+  std::vector<std::uint8_t> image_data;  // the whole file, header included
+  std::int32_t cluster_count = 0;
+  std::vector<std::int32_t> fat;  // cluster_count + 2 entries, 0 to 4095
+  std::int32_t cylinders = 0;
+  std::int32_t heads = 0;
+  std::int32_t sectors_per_track = 0;
+  std::int32_t sector_size = 0;
+  std::int32_t total_sectors = 0;
+  std::int32_t fat_start = 0;
+  std::int32_t fat_sectors = 0;
+  std::int32_t root_dir_start = 0;
+  std::int32_t root_dir_entries = 0;
+  std::int32_t root_dir_sectors = 0;
+  std::int32_t data_start = 0;
+  std::int32_t sectors_per_cluster = 0;
+};
+
+// The FDI header in front of the volume.
+inline constexpr std::int32_t kFdiHeaderSize = 4096;
+
+// Chains are followed only to links from 2 to 0xFEF; any other value ends them.
+inline constexpr std::int32_t kLastChainLink = 0xFEF;
+
+// Loads the image file at path, recognises its geometry from its length and decodes its FAT.
+// The record must be closed. Returns 0, or -1 after messages, leaving the record closed.
+[[nodiscard]] int open_disk_image(DiskImage& image, const char* path, std::int32_t volume_offset);
+
+// Releases the buffers and closes the record; harmless on a closed record.
+void free_disk_image(DiskImage& image);
+
+// Derives cluster_count and builds fat from the first FAT copy. 0, or -1.
+[[nodiscard]] int decode_fat(DiskImage& image);
+
+// First sector of a data cluster (2 to cluster_count + 1); -1 for every other value.
+[[nodiscard]] std::int32_t cluster_to_sector(const DiskImage& image, std::int32_t cluster);
+
+// Cluster holding a sector; index_in_cluster, when given, receives the sector's index in it.
+// No range test.
+[[nodiscard]] std::int32_t sector_to_cluster(const DiskImage& image, std::int32_t sector,
+                                             std::int32_t* index_in_cluster = nullptr);
+
+// Cylinder, head and sector (from 1) of a cluster's first sector; 0, 0, 0 for a non-cluster.
+void cluster_to_chs(const DiskImage& image, std::int32_t cluster, std::int32_t& cylinder,
+                    std::int32_t& head, std::int32_t& sector);
+
+[[nodiscard]] std::int32_t chs_to_cluster(const DiskImage& image, std::int32_t cylinder,
+                                          std::int32_t head, std::int32_t sector,
+                                          std::int32_t* index_in_cluster = nullptr);
+
+// Byte offset of a sector inside image_data. No range test.
+[[nodiscard]] std::int64_t sector_offset(const DiskImage& image, std::int32_t sector);
+
+// FAT entry of a cluster (0 to cluster_count + 1); -1 for every other value.
+[[nodiscard]] std::int32_t fat_entry(const DiskImage& image, std::int32_t cluster);
