@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "diskimage/disk_image.h"
@@ -29,7 +30,7 @@ using ShortNameKey = std::array<char, 12>;
 
 // The first entry whose name matches key, examining at most budget entries of the root
 // directory (start_cluster below 2) or of a subdirectory's cluster chain. With ignore_case
-// nonzero A-Z and a-z compare equal. Returns false when nothing matched.
-[[nodiscard]] bool find_dir_entry(const DiskImage& image, std::int32_t start_cluster,
-                                  std::int32_t budget, const ShortNameKey& key, int ignore_case,
-                                  DirEntry* found);
+// nonzero A-Z and a-z compare equal. No result when nothing matched.
+[[nodiscard]] std::optional<DirEntry> find_dir_entry(DiskImage& image, std::int32_t start_cluster,
+                                                     std::int32_t budget, const ShortNameKey& key,
+                                                     int ignore_case);

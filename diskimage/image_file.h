@@ -8,7 +8,7 @@
 // Copies a root-directory file to the start of buffer along its cluster chain. A file smaller
 // than the buffer is copied with a warning; the rest of the buffer keeps its bytes. 0, or -1
 // after a message.
-[[nodiscard]] int read_image_file(const DiskImage& image, const char* name,
+[[nodiscard]] int read_image_file(DiskImage& image, const char* name,
                                   std::span<std::uint8_t> buffer, int ignore_case);
 
 // Overwrites the first data.size() bytes of an existing root-directory file inside the image
