@@ -1,0 +1,226 @@
+#include "bitmap/bitmap_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "bitmap/image_size.h"
+#include "bitmap/le_bytes.h"
+
+namespace {
+
+// Rows are staged in a block of this size on the stack and written a block at a time, which
+// keeps the number of stream calls low without any heap memory.
+constexpr std::size_t kStageSize = 32 * 1024;
+
+std::streamsize as_streamsize(std::size_t n) {
+  return static_cast<std::streamsize>(n);
+}
+
+// Collects bytes into blocks and writes each block with one write. After the first failed
+// write nothing more is written.
+class BlockWriter {
+ public:
+  explicit BlockWriter(std::ostream& out) : out_(out) {}
+
+  // Returns room for n bytes (at most kStageSize) at the end of the current block.
+  std::uint8_t* reserve(std::size_t n) {
+    if (used_ + n > stage_.size()) flush();
+    std::uint8_t* room = stage_.data() + used_;
+    used_ += n;
+    return room;
+  }
+
+  // Writes n bytes straight from data, after what is staged.
+  void write_through(const std::uint8_t* data, std::size_t n) {
+    flush();
+    if (ok_) {
+      out_.write(reinterpret_cast<const char*>(data), as_streamsize(n));
+      ok_ = out_.good();
+    }
+  }
+
+  void flush() {
+    if (used_ != 0 && ok_) {
+      out_.write(reinterpret_cast<const char*>(stage_.data()), as_streamsize(used_));
+      ok_ = out_.good();
+    }
+    used_ = 0;
+  }
+
+  [[nodiscard]] bool ok() const { return ok_; }
+
+ private:
+  std::ostream& out_;
+  std::array<std::uint8_t, kStageSize> stage_;
+  std::size_t used_ = 0;
+  bool ok_ = true;
+};
+
+// count pixels, one per byte, into (count + 7) / 8 bytes, the leftmost pixel in the most
+// significant bit; any nonzero byte is a set pixel.
+void pack_1bit(const std::uint8_t* src, std::size_t count, std::uint8_t* dst) {
+  const std::size_t whole = count / 8;
+  for (std::size_t i = 0; i < whole; ++i) {
+    const std::uint8_t* p = src + 8 * i;
+    dst[i] = static_cast<std::uint8_t>(
+        ((p[0] != 0) << 7) | ((p[1] != 0) << 6) | ((p[2] != 0) << 5) | ((p[3] != 0) << 4) |
+        ((p[4] != 0) << 3) | ((p[5] != 0) << 2) | ((p[6] != 0) << 1) | (p[7] != 0));
+  }
+  const std::size_t rest = count % 8;
+  if (rest != 0) {
+    unsigned byte = 0;
+    for (std::size_t k = 0; k < rest; ++k) {
+      if (src[8 * whole + k] != 0) byte |= 0x80u >> k;
+    }
+    dst[whole] = static_cast<std::uint8_t>(byte);
+  }
+}
+
+// count pixels, one per byte, into (count + 1) / 2 bytes, the leftmost pixel in the high
+// nibble; only the low nibble of each pixel byte is kept.
+void pack_4bit(const std::uint8_t* src, std::size_t count, std::uint8_t* dst) {
+  const std::size_t whole = count / 2;
+  for (std::size_t i = 0; i < whole; ++i) {
+    dst[i] = static_cast<std::uint8_t>((src[2 * i] << 4) | (src[2 * i + 1] & 0x0F));
+  }
+  if (count % 2 != 0) dst[whole] = static_cast<std::uint8_t>(src[count - 1] << 4);
+}
+
+// Packs count pixels of a row into their stored bytes.
+void pack_pixels(int bit_count, const std::uint8_t* src, std::size_t count, std::uint8_t* dst) {
+  if (bit_count == 1) {
+    pack_1bit(src, count, dst);
+  } else if (bit_count == 4) {
+    pack_4bit(src, count, dst);
+  } else if (count != 0) {
+    std::memcpy(dst, src, count * static_cast<std::size_t>(bit_count / 8));
+  }
+}
+
+std::size_t packed_length(int bit_count, std::size_t count) {
+  return (count * static_cast<std::size_t>(bit_count) + 7) / 8;
+}
+
+// Stages one stored row (data and zero fill) too long for a single block, in pieces.
+void stage_wide_row(BlockWriter& out, int bit_count, const std::uint8_t* src, std::size_t width,
+                    std::size_t stride) {
+  const std::size_t data = packed_length(bit_count, width);
+  if (bit_count >= 8) {
+    out.write_through(src, data);
+  } else {
+    // Whole bytes per piece, so the pieces pack exactly as the row would in one go.
+    const std::size_t per_piece = kStageSize * 8 / static_cast<std::size_t>(bit_count);
+    for (std::size_t x = 0; x < width && out.ok(); x += per_piece) {
+      const std::size_t n = std::min(per_piece, width - x);
+      pack_pixels(bit_count, src + x, n, out.reserve(packed_length(bit_count, n)));
+    }
+  }
+  const std::size_t fill = stride - data;
+  if (fill != 0) std::fill_n(out.reserve(fill), fill, std::uint8_t{0});
+}
+
+// Writes the rows bottom-up; false when a write failed.
+bool write_rows(std::ostream& file, int bit_count, std::size_t width, std::size_t height,
+                std::size_t stride, const std::uint8_t* pixels) {
+  BlockWriter out(file);
+  const std::size_t row_bytes = width * static_cast<std::size_t>(bytes_per_pixel(bit_count));
+  const std::size_t data = packed_length(bit_count, width);
+  for (std::size_t r = height; r-- > 0 && out.ok();) {
+    const std::uint8_t* src = pixels + r * row_bytes;
+    if (stride <= kStageSize) {
+      std::uint8_t* dst = out.reserve(stride);
+      pack_pixels(bit_count, src, width, dst);
+      std::fill(dst + data, dst + stride, std::uint8_t{0});
+    } else {
+      stage_wide_row(out, bit_count, src, width, stride);
+    }
+  }
+  out.flush();
+  return out.ok();
+}
+
+// Writes count entries of four zero bytes, one write each.
+bool write_empty_palette(std::ostream& file, int count) {
+  const char zeros[4] = {0, 0, 0, 0};
+  for (int i = 0; i < count; ++i) {
+    file.write(zeros, 4);
+    if (!file.good()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int write_bitmap_header(std::ostream& file, const BitmapHeader& header) {
+  std::array<std::uint8_t, kBitmapFileHeaderSize> bytes{};
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  std::uint8_t* pos = bytes.data() + 2;
+  pos = put_le32(pos, header.file_size);
+  pos = put_le16(pos, header.reserved1);
+  pos = put_le16(pos, header.reserved2);
+  pos = put_le32(pos, header.data_offset);
+  pos = put_le32(pos, header.info_size);
+  pos = put_le32(pos, header.width);
+  pos = put_le32(pos, static_cast<std::uint32_t>(header.height));
+  pos = put_le16(pos, header.planes);
+  pos = put_le16(pos, header.bit_count);
+  pos = put_le32(pos, header.compression);
+  pos = put_le32(pos, header.image_size);
+  pos = put_le32(pos, static_cast<std::uint32_t>(header.x_pixels_per_meter));
+  pos = put_le32(pos, static_cast<std::uint32_t>(header.y_pixels_per_meter));
+  pos = put_le32(pos, header.colors_used);
+  put_le32(pos, header.colors_important);
+  file.write(reinterpret_cast<const char*>(bytes.data()), as_streamsize(bytes.size()));
+  return file.good() ? 0 : -1;
+}
+
+int write_bitmap_palette(std::ostream& file, std::span<const PaletteEntry> palette, int count) {
+  if (count < 1 || count > 256 || static_cast<std::size_t>(count) > palette.size()) return -1;
+  std::array<std::uint8_t, 1024> bytes{};
+  std::size_t pos = 0;
+  for (const PaletteEntry& entry : palette.first(static_cast<std::size_t>(count))) {
+    bytes[pos++] = entry.blue;
+    bytes[pos++] = entry.green;
+    bytes[pos++] = entry.red;
+    bytes[pos++] = entry.reserved;
+  }
+  file.write(reinterpret_cast<const char*>(bytes.data()), as_streamsize(pos));
+  return file.good() ? 0 : -1;
+}
+
+int write_bitmap(std::ostream& file, const BitmapHeader& header,
+                 std::span<const PaletteEntry> palette, std::span<const std::uint8_t> pixels) {
+  const int bit_count = header.bit_count;
+  if (!is_supported_bit_count(bit_count) || header.height < 0) return -1;
+
+  // Refuse, before anything is written, what cannot be stored or would read past the buffers.
+  const int entries = palette_entry_count(bit_count);
+  const auto height = static_cast<std::uint64_t>(header.height);
+  const std::uint64_t stride = stored_row_length(header.width, bit_count);
+  if (stride * height + expected_data_offset(bit_count) > kMaxStoredLength) return -1;
+  if (pixels.size() < pixel_buffer_length(header.width, height, bit_count)) return -1;
+  if (!palette.empty() && palette.size() < static_cast<std::size_t>(entries)) return -1;
+
+  if (write_bitmap_header(file, header) != 0) {
+    std::puts("error: write_bitmap() - can't write bitmap header");
+    return -1;
+  }
+  if (entries != 0) {
+    const bool written = palette.empty() ? write_empty_palette(file, entries)
+                                         : write_bitmap_palette(file, palette, entries) == 0;
+    if (!written) {
+      std::puts("error: write_bitmap() - can't write palette");
+      return -1;
+    }
+  }
+  if (!write_rows(file, bit_count, header.width, static_cast<std::size_t>(height),
+                  static_cast<std::size_t>(stride), pixels.data())) {
+    std::puts("error: write_bitmap() - can't write bitmap data");
+    return -1;
+  }
+  return 0;
+}
