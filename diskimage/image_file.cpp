@@ -1,0 +1,96 @@
+#include "diskimage/image_file.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <span>
+
+#include "diskimage/dir_entry.h"
+#include "diskimage/disk_image.h"
+#include "diskimage/root_file.h"
+#include "diskimage/sector_span.h"
+
+namespace {
+
+constexpr int kFailed = -1;
+
+// Hands the first byte_count bytes of a cluster chain, sector by sector, to visit(sector bytes,
+// position in the file). Only links from 2 to kLastChainLink continue a chain, and the link
+// after the last cluster needed is never read, so the walk is bounded by byte_count even on a
+// chain that loops. Prints its own message on a broken chain.
+template <typename Visit>
+bool walk_file_chain(DiskImage& image, std::int32_t cluster, std::size_t byte_count, Visit visit) {
+  std::size_t done = 0;
+  while (done < byte_count) {
+    if (cluster < 2 || cluster > kLastChainLink) {
+      std::printf("illegal cluster 0x%X\n", static_cast<unsigned int>(cluster));
+      return false;
+    }
+    const std::int32_t first_sector = cluster_to_sector(image, cluster);
+    if (first_sector < 0) {
+      std::printf("can't get sector from cluster 0x%X\n", static_cast<unsigned int>(cluster));
+      return false;
+    }
+    for (std::int32_t i = 0; i < image.sectors_per_cluster && done < byte_count; ++i) {
+      const std::span<std::uint8_t> sector = sector_span(image, first_sector + i);
+      if (sector.empty()) {
+        std::printf("can't get sector from cluster 0x%X\n", static_cast<unsigned int>(cluster));
+        return false;
+      }
+      const std::size_t count = std::min(sector.size(), byte_count - done);
+      visit(sector.first(count), done);
+      done += count;
+    }
+    cluster = fat_entry(image, cluster);
+  }
+  return true;
+}
+
+}  // namespace
+
+int read_image_file(DiskImage& image, const char* name, std::span<std::uint8_t> buffer,
+                    int ignore_case) {
+  const std::optional<DirEntry> entry = find_root_file(image, name, ignore_case);
+  if (!entry) return kFailed;
+  // The stored size is unsigned: a corrupt huge size is refused, never taken as negative.
+  const std::uint32_t file_size = dir_entry_size(*entry);
+  const auto buffer_size = static_cast<long long>(buffer.size());
+  if (file_size > buffer.size()) {
+    std::printf("file size error '%s' %u > %lld\n", name, file_size, buffer_size);
+    return kFailed;
+  }
+  if (file_size < buffer.size()) {
+    std::printf("file size mismatch '%s' %u != %lld ... ignored\n", name, file_size, buffer_size);
+  }
+  const bool copied =
+      walk_file_chain(image, dir_entry_cluster(*entry), file_size,
+                      [buffer](std::span<const std::uint8_t> sector, std::size_t position) {
+                        std::copy(sector.begin(), sector.end(),
+                                  buffer.begin() + static_cast<std::ptrdiff_t>(position));
+                      });
+  return copied ? 0 : kFailed;
+}
+
+int write_image_file(DiskImage& image, const char* name, std::span<const std::uint8_t> data,
+                     int ignore_case) {
+  const std::optional<DirEntry> entry = find_root_file(image, name, ignore_case);
+  if (!entry) return kFailed;
+  const std::uint32_t file_size = dir_entry_size(*entry);
+  const auto data_size = static_cast<long long>(data.size());
+  if (file_size < data.size()) {
+    std::printf("file size error '%s' %u < %lld\n", name, file_size, data_size);
+    return kFailed;
+  }
+  if (file_size > data.size()) {
+    std::printf("file size mismatch '%s' %u != %lld ... ignored\n", name, file_size, data_size);
+  }
+  // Only the file's contents change: its directory entry and the FAT stay as they were.
+  const bool written = walk_file_chain(
+      image, dir_entry_cluster(*entry), data.size(),
+      [data](std::span<std::uint8_t> sector, std::size_t position) {
+        const auto from = data.begin() + static_cast<std::ptrdiff_t>(position);
+        std::copy(from, from + static_cast<std::ptrdiff_t>(sector.size()), sector.begin());
+      });
+  return written ? 0 : kFailed;
+}
