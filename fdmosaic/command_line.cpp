@@ -3,17 +3,11 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 
 namespace {
 
-bool is_one_of(const char* argument, std::initializer_list<const char*> names) {
-  for (const char* name : names) {
-    if (std::strcmp(argument, name) == 0) {
-      return true;
-    }
-  }
-  return false;
+bool is(const char* argument, const char* name) {
+  return std::strcmp(argument, name) == 0;
 }
 
 }  // namespace
@@ -30,30 +24,29 @@ void print_usage() {
   std::printf("\n");
 }
 
-int parse_command_line(std::span<const char* const> args, FdmosaicSettings& settings) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const char* argument = args[i];
+int parse_command_line(std::span<const char* const> arguments, FdmosaicSettings& settings) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const char* argument = arguments[i];
     if (argument[0] != '-') {
+      // The tool takes no positional argument; the empty argument is refused here too.
       std::printf("error: illegal parameter '%s'\n", argument);
       return -1;
-    }
-    if (is_one_of(argument, {"-?", "--help"})) {
+    } else if (is(argument, "-?") || is(argument, "--help")) {
       print_usage();
       return -1;
-    }
-    if (is_one_of(argument, {"-d", "--disk", "--orvane-disk"})) {
-      if (++i == args.size()) {
+    } else if (is(argument, "-d") || is(argument, "--disk") || is(argument, "--orvane-disk")) {
+      if (i + 1 == arguments.size()) {
         std::printf("error: no disk image filename\n");
         return -1;
       }
-      settings.disk_image_path = args[i];
-    } else if (is_one_of(argument, {"-s", "--shape"})) {
-      if (++i == args.size()) {
+      settings.disk_image_path = arguments[++i];  // taken as it is, never as an option
+    } else if (is(argument, "-s") || is(argument, "--shape")) {
+      if (i + 1 == arguments.size()) {
         std::printf("error: no shape bitmap filename\n");
         return -1;
       }
-      settings.shape_bitmap_path = args[i];
-    } else if (std::strcmp(argument, "--overwrite") == 0) {
+      settings.shape_path = arguments[++i];  // taken as it is, never as an option
+    } else if (is(argument, "--overwrite")) {
       settings.overwrite = 1;
     } else {
       std::printf("error: unknown option '%s'\n", argument);

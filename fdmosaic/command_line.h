@@ -2,17 +2,20 @@
 
 #include <span>
 
+// The disk image read when the command line names none, in the current directory.
 inline constexpr const char* kDefaultDiskImage = "OV_Orvane.fdi";
 
-// What the command line sets; the paths point into the argument list.
+// What the command line asks of a run. The texts point into the argument list.
 struct FdmosaicSettings {
-  const char* disk_image_path = kDefaultDiskImage;
-  const char* shape_bitmap_path = nullptr;  // none: the tiles come from EGCTILES.BIN
-  int overwrite = 0;
+  const char* disk_image_path = kDefaultDiskImage;  // "-d"/"--disk"/"--orvane-disk"
+  const char* shape_path = nullptr;  // "-s"/"--shape": draw with a shape bitmap instead
+  int overwrite = 0;                 // "--overwrite": replace output files without asking
 };
 
-// Parses the arguments that follow the program name. Returns 0 when the run is to go on, and
-// -1 after the usage text or an error message, which ends the run with status 1.
-[[nodiscard]] int parse_command_line(std::span<const char* const> args, FdmosaicSettings& settings);
+// Reads the arguments that follow the program name, in order. Returns 0 when the run is to go
+// on; -1 after printing the usage text or an error, in which case the tool ends with status 1.
+[[nodiscard]] int parse_command_line(std::span<const char* const> arguments,
+                                     FdmosaicSettings& settings);
 
+// The usage text, on standard output.
 void print_usage();

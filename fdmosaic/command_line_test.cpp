@@ -25,7 +25,7 @@ struct ParseCase {
   std::string output;
   // Expected settings when the run goes on; a null shape path means none.
   const char* disk_image_path = "OV_Orvane.fdi";
-  const char* shape_bitmap_path = nullptr;
+  const char* shape_path = nullptr;
   int overwrite = 0;
 };
 
@@ -46,7 +46,7 @@ TEST_P(ParseCommandLineTest, GivesResultOutputAndSettings) {
   EXPECT_EQ(output, c.output);
   if (c.result == 0) {
     EXPECT_EQ(text_or_none(settings.disk_image_path), text_or_none(c.disk_image_path));
-    EXPECT_EQ(text_or_none(settings.shape_bitmap_path), text_or_none(c.shape_bitmap_path));
+    EXPECT_EQ(text_or_none(settings.shape_path), text_or_none(c.shape_path));
     EXPECT_EQ(settings.overwrite, c.overwrite);
   }
 }

@@ -1,5 +1,6 @@
-// fdmosaic: draws the four continent maps of Orvane's PC-98 edition as BMP files, from the
-// MAP.BIN and EGCTILES.BIN of its FDI floppy disk image.
+// fdmosaic: draws the four continent maps of the PC-98 edition from MAP.BIN and EGCTILES.BIN
+// in the FAT12 volume of an FDI floppy disk image into BMP files in the current directory.
+#include <cstddef>
 #include <cstdio>
 #include <iostream>
 #include <span>
@@ -17,41 +18,29 @@
 
 namespace {
 
-constexpr const char* kMapFileName = "MAP.BIN";
-constexpr std::uint32_t kShapeBitmapColumns = 16;
-constexpr std::uint32_t kShapeBitmapRows = 4;
-
-// MAP.BIN as read, then the unpacked maps; zero at start, so that bytes a short MAP.BIN does
-// not cover read as 0.
+// MAP.BIN as read, then the four unpacked maps; lives for the whole run. It is zero at start
+// and filled once, so the bytes that a short MAP.BIN does not cover read as 0.
 MapData map_data;
 
-int load_shapes(const FdmosaicSettings& settings, ShapeSet& shapes) {
-  if (settings.shape_bitmap_path != nullptr) {
-    if (load_shape_bitmap(settings.shape_bitmap_path, shapes, kShapeBitmapColumns,
-                          kShapeBitmapRows) < 0) {
-      std::printf("error: read shape bitmap '%s'\n", settings.shape_bitmap_path);
-      return -1;
-    }
-    return 0;
-  }
-  if (load_egc_tiles(settings.disk_image_path, kFdiHeaderSize, shapes, nullptr) < 0) {
-    std::printf("error: read shapes from disk image\n");
-    return -1;
-  }
-  return 0;
-}
-
-// The shape set and the canvas release their buffers when run returns, on every path.
+// Loads the tiles, makes the canvas, reads the maps and writes the four files. Returns the
+// exit status; the shape set and canvas release their buffers on the way out. The image is
+// opened once for the tiles and once more for the maps, and held only while each is read.
 int run(const FdmosaicSettings& settings) {
   ShapeSet shapes;
-  if (load_shapes(settings, shapes) < 0) {
+  if (settings.shape_path != nullptr) {
+    if (load_shape_bitmap(settings.shape_path, shapes, kSheetTilesAcross, 4) < 0) {
+      std::printf("error: read shape bitmap '%s'\n", settings.shape_path);
+      return 1;
+    }
+  } else if (load_egc_tiles(settings.disk_image_path, kFdiHeaderSize, shapes, nullptr) < 0) {
+    std::printf("error: read shapes from disk image\n");
     return 1;
   }
+
   Bitmap canvas;
-  if (make_canvas(canvas, shapes) < 0) {
-    return 1;
-  }
-  if (read_map_from_image(settings.disk_image_path, kFdiHeaderSize, kMapFileName, map_data) < 0) {
+  if (make_canvas(canvas, shapes) < 0) return 1;
+
+  if (read_map_from_image(settings.disk_image_path, kFdiHeaderSize, "MAP.BIN", map_data) < 0) {
     std::printf("error: read image file '%s'\n", settings.disk_image_path);
     return 1;
   }
@@ -64,11 +53,12 @@ int run(const FdmosaicSettings& settings) {
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
+int main(int argc, char** argv) {
+  const std::span<const char* const> arguments =
+      argc > 1 ? std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1))
+               : std::span<const char* const>();
   FdmosaicSettings settings;
-  const std::span<const char* const> args(argv + 1,
-                                          argc > 0 ? static_cast<std::size_t>(argc - 1) : 0);
-  const int status = parse_command_line(args, settings) < 0 ? 1 : run(settings);
+  const int status = parse_command_line(arguments, settings) < 0 ? 1 : run(settings);
   std::fflush(stdout);
   return status;
 }
