@@ -1,0 +1,83 @@
+#pragma once
+
+// Test-only: opens FDI images made by FdiBuilder through files in a scratch directory.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "diskimage/disk_image.h"
+#include "testsupport/bmp_fixture.h"
+#include "testsupport/fdi_builder.h"
+
+class DiskImageTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device random;
+    dir_ = std::filesystem::temp_directory_path() /
+           ("diskimage-test-" + std::to_string(random()) + "-" + std::to_string(random()));
+    std::filesystem::create_directories(dir_);
+  }
+
+  void TearDown() override {
+    free_disk_image(image_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  // Writes bytes as a file in the scratch directory and returns its path.
+  std::string write_image(const std::vector<std::uint8_t>& bytes,
+                          const std::string& name = "image.fdi") {
+    const std::filesystem::path path = dir_ / name;
+    write_file(path, bytes);
+    return path.string();
+  }
+
+  // Opens the builder's image at the FDI volume offset, expecting success and silence.
+  void open_built(const FdiBuilder& builder) {
+    path_ = write_image(builder.build());
+    testing::internal::CaptureStdout();
+    const int result = open_disk_image(image_, path_.c_str(), kFdiHeaderSize);
+    ASSERT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_EQ(result, 0);
+  }
+
+  std::filesystem::path dir_;
+  std::string path_;
+  DiskImage image_;
+};
+
+// Standard output printed while f runs.
+template <typename F>
+std::string captured_stdout(F f) {
+  testing::internal::CaptureStdout();
+  f();
+  return testing::internal::GetCapturedStdout();
+}
+
+// n bytes of a pattern that differs from cluster to cluster and never repeats within one.
+inline std::vector<std::uint8_t> pattern_bytes(std::size_t n, std::uint32_t seed = 1) {
+  std::vector<std::uint8_t> bytes(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    bytes[i] = static_cast<std::uint8_t>((i * 7 + i / 251 + seed * 13) % 256);
+  }
+  return bytes;
+}
+
+inline std::string fdi_geometry_name(FdiGeometry geometry) {
+  switch (geometry) {
+    case FdiGeometry::k1232Sectors:
+      return "Sectors1232";
+    case FdiGeometry::k1440Sectors:
+      return "Sectors1440";
+    case FdiGeometry::k1280Sectors:
+      return "Sectors1280";
+  }
+  return "Unknown";
+}
+
+inline const FdiGeometry kAllGeometries[] = {FdiGeometry::k1232Sectors, FdiGeometry::k1440Sectors,
+                                             FdiGeometry::k1280Sectors};
