@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -59,16 +60,30 @@ class BlockWriter {
   bool ok_ = true;
 };
 
+// Eight pixels, one per byte, as one byte with pixel 0 in the most significant bit.
+std::uint8_t pack_8_pixels(const std::uint8_t* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t x = 0;
+    std::memcpy(&x, p, 8);  // pixel k in byte k
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    // Bit 0 of byte k is set when pixel k is nonzero; adding 0x7F to 7 bits never carries.
+    const std::uint64_t flags = ((((x & kLow7) + kLow7) | x) >> 7) & 0x0101010101010101u;
+    // Moves bit 8k to bit 63 - k; no two products meet, so nothing carries.
+    return static_cast<std::uint8_t>((flags * 0x8040201008040201u) >> 56);
+  } else {
+    unsigned byte = 0;
+    for (unsigned k = 0; k < 8; ++k)
+      byte |= unsigned{p[k] != 0} << (7 - k);
+    return static_cast<std::uint8_t>(byte);
+  }
+}
+
 // count pixels, one per byte, into (count + 7) / 8 bytes, the leftmost pixel in the most
 // significant bit; any nonzero byte is a set pixel.
 void pack_1bit(const std::uint8_t* src, std::size_t count, std::uint8_t* dst) {
   const std::size_t whole = count / 8;
-  for (std::size_t i = 0; i < whole; ++i) {
-    const std::uint8_t* p = src + 8 * i;
-    dst[i] = static_cast<std::uint8_t>(
-        ((p[0] != 0) << 7) | ((p[1] != 0) << 6) | ((p[2] != 0) << 5) | ((p[3] != 0) << 4) |
-        ((p[4] != 0) << 3) | ((p[5] != 0) << 2) | ((p[6] != 0) << 1) | (p[7] != 0));
-  }
+  for (std::size_t i = 0; i < whole; ++i)
+    dst[i] = pack_8_pixels(src + 8 * i);
   const std::size_t rest = count % 8;
   if (rest != 0) {
     unsigned byte = 0;
