@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "testsupport/bmp_fixture.h"
 #include "testsupport/egc_fixture.h"
+#include "testsupport/fdi_builder.h"
+#include "testsupport/run_program.h"
 
 namespace {
 
@@ -117,6 +122,190 @@ TEST(EgcPaletteTest, IsTheDigitalEightColoursTwice) {
   for (std::size_t i = 0; i < 16; ++i) {
     EXPECT_EQ(kEgcPalette[i], expected[i]) << "index " << i;
   }
+}
+
+// A mask byte for every sheet pixel: 1 where the index is 8 or more.
+std::vector<std::uint8_t> expected_mask(const std::vector<std::uint8_t>& sheet) {
+  std::vector<std::uint8_t> mask(sheet.size());
+  for (std::size_t i = 0; i < sheet.size(); ++i) {
+    mask[i] = sheet[i] >= 8 ? 1 : 0;
+  }
+  return mask;
+}
+
+// Index of the first byte where two buffers differ, or "equal".
+std::string first_difference(const std::vector<std::uint8_t>& actual,
+                             const std::vector<std::uint8_t>& expected) {
+  if (actual.size() != expected.size()) {
+    return "size " + std::to_string(actual.size()) + " != " + std::to_string(expected.size());
+  }
+  for (std::size_t i = 0; i < actual.size(); ++i) {
+    if (actual[i] != expected[i]) {
+      return "x " + std::to_string(i % kWidth) + " y " + std::to_string(i / kWidth) + ": " +
+             std::to_string(actual[i]) + " != " + std::to_string(expected[i]);
+    }
+  }
+  return "equal";
+}
+
+// One load from a disk image written into a fresh directory.
+struct Load {
+  TempDir dir;
+  std::string image_path;
+  ShapeSet shapes;
+  ShapeSet mask;
+  int result = 0;
+  std::string output;
+
+  // Writes image (or nothing when empty) and loads from it, with a mask set when asked.
+  Load(const std::vector<std::uint8_t>& image, bool with_mask)
+      : image_path((dir.path() / "disk.fdi").string()) {
+    if (!image.empty()) {
+      write_file(image_path, image);
+    }
+    testing::internal::CaptureStdout();
+    result = load_egc_tiles(image_path.c_str(), 4096, shapes, with_mask ? &mask : nullptr);
+    output = testing::internal::GetCapturedStdout();
+  }
+};
+
+std::vector<std::uint8_t> image_with_tiles(FdiGeometry geometry, const char* name,
+                                           const std::vector<std::uint8_t>& tiles,
+                                           bool fragmented = false) {
+  FdiBuilder builder(geometry);
+  builder.add_file("MAP.BIN", std::vector<std::uint8_t>(13104, 0x11));
+  FdiEntryOptions options;
+  options.fragmented = fragmented;
+  builder.add_file(name, tiles, options);
+  return builder.build();
+}
+
+struct GeometryCase {
+  const char* name;
+  FdiGeometry geometry;
+  const char* file_name;
+  bool fragmented;
+};
+
+class LoadEgcTilesTest : public testing::TestWithParam<GeometryCase> {};
+
+TEST_P(LoadEgcTilesTest, FillsTheSetsFromTheImage) {
+  const GeometryCase& c = GetParam();
+  const std::vector<std::uint8_t> sheet = make_egc_pattern_sheet();
+  Load load(image_with_tiles(c.geometry, c.file_name, encode_egc_tiles(sheet), c.fragmented), true);
+
+  EXPECT_EQ(load.result, 0);
+  EXPECT_EQ(load.output, "");
+  EXPECT_EQ(load.shapes.tile_width, 32);
+  EXPECT_EQ(load.shapes.tile_height, 32);
+  EXPECT_EQ(load.shapes.columns, 0U);
+  EXPECT_EQ(load.shapes.rows, 0U);
+  EXPECT_EQ(load.shapes.bit_count, 4);
+  EXPECT_EQ(load.shapes.bytes_per_pixel, 1);
+  EXPECT_EQ(first_difference(load.shapes.pixels, sheet), "equal");
+  EXPECT_EQ(load.shapes.palette, std::vector<PaletteEntry>(kEgcPalette.begin(), kEgcPalette.end()));
+
+  EXPECT_EQ(load.mask.tile_width, 32);
+  EXPECT_EQ(load.mask.tile_height, 32);
+  EXPECT_EQ(load.mask.bit_count, 1);
+  EXPECT_EQ(load.mask.bytes_per_pixel, 1);
+  EXPECT_EQ(first_difference(load.mask.pixels, expected_mask(sheet)), "equal");
+  const std::vector<PaletteEntry> black_white{{0, 0, 0, 0}, {0xFF, 0xFF, 0xFF, 0xFF}};
+  EXPECT_EQ(load.mask.palette, black_white);
+}
+
+const GeometryCase kGeometryCases[] = {
+    {"Sectors1232", FdiGeometry::k1232Sectors, "EGCTILES.BIN", false},
+    {"Sectors1440Fragmented", FdiGeometry::k1440Sectors, "EGCTILES.BIN", true},
+    {"Sectors1280LowerCaseName", FdiGeometry::k1280Sectors, "egctiles.bin", false},
+    {"MixedCaseNameFragmented", FdiGeometry::k1232Sectors, "EgcTiles.Bin", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoadEgcTilesTest, testing::ValuesIn(kGeometryCases),
+                         [](const testing::TestParamInfo<GeometryCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
+
+TEST(EgcMaskTest, AllOnesMarkSlots0To59) {
+  Load load(image_with_tiles(FdiGeometry::k1232Sectors, "EGCTILES.BIN",
+                             std::vector<std::uint8_t>(kEgcFileBytes, 0xFF)),
+            true);
+  ASSERT_EQ(load.result, 0);
+  ASSERT_EQ(load.mask.pixels.size(), kEgcSheetBytes);
+  for (std::size_t y = 0; y < 320; ++y) {
+    for (std::size_t x = 0; x < kWidth; ++x) {
+      const std::size_t slot = (y / 32) * 16 + x / 32;
+      ASSERT_EQ(load.mask.pixels[y * kWidth + x], slot < 60 ? 1 : 0) << "x " << x << " y " << y;
+    }
+  }
+}
+
+TEST(EgcMaskTest, ColourPlanesAloneLeaveTheMaskEmpty) {
+  std::vector<std::uint8_t> tiles(kEgcFileBytes, 0xFF);
+  for (std::size_t tile = 0; tile < 60; ++tile) {
+    std::fill_n(tiles.begin() + static_cast<std::ptrdiff_t>(tile * kEgcTileBytes), kEgcPlaneBytes,
+                std::uint8_t{0});
+  }
+  Load load(image_with_tiles(FdiGeometry::k1440Sectors, "EGCTILES.BIN", tiles), true);
+  ASSERT_EQ(load.result, 0);
+  EXPECT_EQ(pixel(load.shapes.pixels, 0, 0), 7);  // white, but not marked
+  EXPECT_EQ(nonzero_pixels(load.mask.pixels), "");
+}
+
+TEST(LoadEgcTilesEdgeTest, MissingImageLeavesZeroSheetAndFilledPalettes) {
+  Load load({}, true);
+  EXPECT_EQ(load.result, -1);
+  EXPECT_EQ(load.output, "open error '" + load.image_path + "'\nerror: read disk image '" +
+                             load.image_path + "'\n");
+  EXPECT_EQ(load.shapes.pixels, std::vector<std::uint8_t>(kEgcSheetBytes, 0));
+  EXPECT_EQ(load.shapes.palette.size(), 16U);
+  EXPECT_EQ(load.mask.pixels, std::vector<std::uint8_t>(kEgcSheetBytes, 0));
+  EXPECT_EQ(load.mask.palette.size(), 2U);
+}
+
+TEST(LoadEgcTilesEdgeTest, MissingFileIsNamedInBothLines) {
+  FdiBuilder builder(FdiGeometry::k1280Sectors);
+  builder.add_file("MAP.BIN", std::vector<std::uint8_t>(13104, 0));
+  Load load(builder.build(), false);
+  EXPECT_EQ(load.result, -1);
+  EXPECT_EQ(load.output, "can't find 'EGCTILES.BIN'\nerror: read disk image '" + load.image_path +
+                             "/EGCTILES.BIN'\n");
+}
+
+TEST(LoadEgcTilesEdgeTest, OneByteLongerIsASizeError) {
+  Load load(image_with_tiles(FdiGeometry::k1232Sectors, "egctiles.bin",
+                             std::vector<std::uint8_t>(kEgcFileBytes + 1, 0xFF)),
+            false);
+  EXPECT_EQ(load.result, -1);
+  EXPECT_EQ(load.output, "file size error 'EGCTILES.BIN' 30721 > 30720\nerror: read disk image '" +
+                             load.image_path + "/EGCTILES.BIN'\n");
+  EXPECT_EQ(nonzero_pixels(load.shapes.pixels), "");
+}
+
+TEST(LoadEgcTilesEdgeTest, BrokenChainIsNamedWithItsLink) {
+  FdiBuilder builder(FdiGeometry::k1440Sectors);
+  FdiEntryOptions options;
+  options.chain_break = FdiChainBreak{.position = 4, .link = 0xFFF};
+  builder.add_file("EGCTILES.BIN", std::vector<std::uint8_t>(kEgcFileBytes, 0xFF), options);
+  Load load(builder.build(), false);
+  EXPECT_EQ(load.result, -1);
+  EXPECT_EQ(load.output, "illegal cluster 0xFFF\nerror: read disk image '" + load.image_path +
+                             "/EGCTILES.BIN'\n");
+}
+
+TEST(LoadEgcTilesEdgeTest, ShortFileWarnsAndDecodesTheRestAsZero) {
+  // The missing last byte is plane 3 of tile 59's last quarter row: pixels 376 to 383 of
+  // sheet row 127 lose their green bit.
+  Load load(image_with_tiles(FdiGeometry::k1232Sectors, "EGCTILES.BIN",
+                             std::vector<std::uint8_t>(kEgcFileBytes - 1, 0xFF)),
+            false);
+  EXPECT_EQ(load.result, 0);
+  EXPECT_EQ(load.output, "file size mismatch 'EGCTILES.BIN' 30719 != 30720 ... ignored\n");
+  std::vector<std::uint8_t> expected = decode(std::vector<std::uint8_t>(kEgcFileBytes, 0xFF));
+  for (std::size_t x = 376; x < 384; ++x) {
+    expected[127 * kWidth + x] = 11;
+  }
+  EXPECT_EQ(first_difference(load.shapes.pixels, expected), "equal");
 }
 
 }  // namespace
