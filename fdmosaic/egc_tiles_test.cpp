@@ -40,6 +40,21 @@ std::string nonzero_pixels(const std::vector<std::uint8_t>& sheet) {
   return text;
 }
 
+// Where two sheets first differ, or "equal".
+std::string first_difference(const std::vector<std::uint8_t>& actual,
+                             const std::vector<std::uint8_t>& expected) {
+  if (actual.size() != expected.size()) {
+    return "size " + std::to_string(actual.size()) + " != " + std::to_string(expected.size());
+  }
+  for (std::size_t i = 0; i < actual.size(); ++i) {
+    if (actual[i] != expected[i]) {
+      return "x " + std::to_string(i % kWidth) + " y " + std::to_string(i / kWidth) + ": " +
+             std::to_string(actual[i]) + " != " + std::to_string(expected[i]);
+    }
+  }
+  return "equal";
+}
+
 TEST(DecodeEgcTilesTest, ZeroFileGivesZeroSheet) {
   const std::vector<std::uint8_t> sheet = decode(std::vector<std::uint8_t>(kEgcFileBytes, 0));
   EXPECT_EQ(nonzero_pixels(sheet), "");
@@ -101,11 +116,7 @@ TEST(DecodeEgcTilesTest, AllOnesFillSlots0To59Only) {
 
 TEST(DecodeEgcTilesTest, RoundTripsAnIndependentlyEncodedSheet) {
   const std::vector<std::uint8_t> expected = make_egc_pattern_sheet();
-  const std::vector<std::uint8_t> sheet = decode(encode_egc_tiles(expected));
-  ASSERT_EQ(sheet.size(), expected.size());
-  for (std::size_t i = 0; i < sheet.size(); ++i) {
-    ASSERT_EQ(sheet[i], expected[i]) << "x " << i % kWidth << " y " << i / kWidth;
-  }
+  EXPECT_EQ(first_difference(decode(encode_egc_tiles(expected)), expected), "equal");
 }
 
 TEST(EgcPaletteTest, IsTheDigitalEightColoursTwice) {
@@ -131,21 +142,6 @@ std::vector<std::uint8_t> expected_mask(const std::vector<std::uint8_t>& sheet) 
     mask[i] = sheet[i] >= 8 ? 1 : 0;
   }
   return mask;
-}
-
-// Index of the first byte where two buffers differ, or "equal".
-std::string first_difference(const std::vector<std::uint8_t>& actual,
-                             const std::vector<std::uint8_t>& expected) {
-  if (actual.size() != expected.size()) {
-    return "size " + std::to_string(actual.size()) + " != " + std::to_string(expected.size());
-  }
-  for (std::size_t i = 0; i < actual.size(); ++i) {
-    if (actual[i] != expected[i]) {
-      return "x " + std::to_string(i % kWidth) + " y " + std::to_string(i / kWidth) + ": " +
-             std::to_string(actual[i]) + " != " + std::to_string(expected[i]);
-    }
-  }
-  return "equal";
 }
 
 // One load from a disk image written into a fresh directory.
