@@ -31,9 +31,11 @@ bool fit_slot(std::vector<T>& slot, std::size_t n) {
 }
 
 // Whether the image can be unpacked: rows must exist and every length must fit in 32 bits.
+// Widths beyond the signed 32-bit range are refused too: the header check computes its row
+// length from a signed width, so it would have held the file against the wrong lengths.
 bool image_size_is_legal(const BitmapHeader& header) {
   if (!is_supported_bit_count(header.bit_count)) return false;
-  if (header.width == 0 || header.height <= 0) return false;
+  if (header.width == 0 || header.width > 0x7FFFFFFFu || header.height <= 0) return false;
   const auto height = static_cast<std::uint64_t>(header.height);
   return pixel_buffer_length(header.width, height, header.bit_count) <= kMaxStoredLength &&
          stored_row_length(header.width, header.bit_count) * height <= kMaxStoredLength;
