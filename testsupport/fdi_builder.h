@@ -7,7 +7,7 @@
 // directory, a volume out of clusters) throws std::invalid_argument or std::length_error.
 //
 //   FdiBuilder builder(FdiGeometry::k1232Sectors);
-//   builder.add_file("map.bin", map_bytes, {.fragmented = true});
+//   builder.add_file("map.bin", map_bytes, FdiEntryOptions().with_fragments());
 //   FdiPlacement tiles = builder.add_file("EGCTILES.BIN", tile_bytes);
 //   builder.set_fat_entry(tiles.clusters[3], 0xFFF);  // end the chain early
 //   builder.write(dir / "OV_Orvane.fdi");
@@ -85,6 +85,44 @@ struct FdiEntryOptions {
   // clusters' bytes for a subdirectory).
   std::optional<std::uint32_t> size;
   std::optional<FdiChainBreak> chain_break;
+
+  // Copies with one field set, for options written inline:
+  // FdiEntryOptions().with_size(0).with_first_cluster(0xFFF).
+  [[nodiscard]] FdiEntryOptions with_attributes(std::uint8_t value) const {
+    FdiEntryOptions copy = *this;
+    copy.attributes = value;
+    return copy;
+  }
+  [[nodiscard]] FdiEntryOptions with_time(std::uint16_t value) const {
+    FdiEntryOptions copy = *this;
+    copy.time = value;
+    return copy;
+  }
+  [[nodiscard]] FdiEntryOptions with_date(std::uint16_t value) const {
+    FdiEntryOptions copy = *this;
+    copy.date = value;
+    return copy;
+  }
+  [[nodiscard]] FdiEntryOptions with_fragments() const {
+    FdiEntryOptions copy = *this;
+    copy.fragmented = true;
+    return copy;
+  }
+  [[nodiscard]] FdiEntryOptions with_first_cluster(std::uint16_t value) const {
+    FdiEntryOptions copy = *this;
+    copy.first_cluster = value;
+    return copy;
+  }
+  [[nodiscard]] FdiEntryOptions with_size(std::uint32_t value) const {
+    FdiEntryOptions copy = *this;
+    copy.size = value;
+    return copy;
+  }
+  [[nodiscard]] FdiEntryOptions with_chain_break(std::size_t position, std::uint16_t link) const {
+    FdiEntryOptions copy = *this;
+    copy.chain_break = FdiChainBreak{position, link};
+    return copy;
+  }
 };
 
 // Where an entry went: its clusters in chain order and the position of its 32 bytes.
