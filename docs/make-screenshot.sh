@@ -1,0 +1,16 @@
+#!/bin/sh
+# Makes docs/demo-continent.png, the picture at the top of the README: the first demo
+# continent as dirmosaic draws it, cropped to the land and scaled to half size.
+#
+#   cmake -S . -B build && cmake --build build --target demo -j2
+#   sh docs/make-screenshot.sh [MAPS-FOLDER]
+#
+# MAPS-FOLDER is the folder the demo target wrote its maps into (default build/demo-maps).
+# Needs ImageMagick's convert.
+set -eu
+cd "$(dirname "$0")/.."
+maps=${1:-build/demo-maps}
+convert=${CONVERT:-convert}
+"$convert" "$maps/dirmosaic/ov.1.Lands_of_Maelis.bmp" -crop 1184x944+48+136 +repage \
+  -scale 50% -strip docs/demo-continent.png
+echo "wrote docs/demo-continent.png"
