@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,11 @@ struct SingleByteCase {
   std::uint8_t value;
   std::string expected;  // the only non-zero pixel
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const SingleByteCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DecodeSingleByteTest : public testing::TestWithParam<SingleByteCase> {};
 
@@ -182,6 +188,10 @@ struct GeometryCase {
   const char* file_name;
   bool fragmented;
 };
+
+void PrintTo(const GeometryCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class LoadEgcTilesTest : public testing::TestWithParam<GeometryCase> {};
 

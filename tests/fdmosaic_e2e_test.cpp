@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,11 @@ struct E2eCase {
   std::string stdin_text = {};
   bool first_file_exists = false;  // holds kOldContents before the run
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const E2eCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 std::vector<std::string> with_titles(std::vector<std::string> lines) {
   lines.insert(lines.end(), kTitles.begin(), kTitles.end());
