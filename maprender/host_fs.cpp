@@ -1,0 +1,26 @@
+#include "maprender/host_fs.h"
+
+#include <filesystem>
+#include <new>
+#include <system_error>
+
+std::string join_data_path(std::string_view directory, std::string_view name) {
+  std::string path;
+  path.reserve(directory.size() + 1 + name.size());
+  path.append(directory);
+  path.push_back(kDirectorySeparator);
+  path.append(name);
+  return path;
+}
+
+bool path_exists(const char* path) {
+  try {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error) return false;
+    return status.type() != std::filesystem::file_type::not_found &&
+           status.type() != std::filesystem::file_type::none;
+  } catch (const std::bad_alloc&) {
+    return false;  // the path text could not be copied: treat as a failed query
+  }
+}

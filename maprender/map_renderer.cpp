@@ -1,0 +1,76 @@
+#include "maprender/map_renderer.h"
+
+#include <cstddef>
+#include <cstring>
+
+const CellToTile kDiskCellToTile = {0, 1, 2, 3, 4, 6, 7, 9, 52, 11, 12, 13, 14, 16, 17, 18};
+const CellToTile kDirectoryCellToTile = {0, 1, 2, 3, 4, 6, 7, 9, 10, 11, 12, 13, 14, 16, 17, 18};
+
+namespace {
+
+// Where the tiles of one map row start in the sheet, one entry per cell.
+using RowSources = std::array<const std::uint8_t*, kMapColumns>;
+
+// Copies pixel row r of every tile of a map row, left to right, so that the canvas is
+// written strictly in order. With the tile row length known at compile time, memcpy becomes
+// a few moves.
+template <std::size_t kRowBytes>
+void copy_canvas_row(std::uint8_t* destination, const RowSources& sources, std::size_t offset) {
+  for (const std::uint8_t* source : sources) {
+    std::memcpy(destination, source + offset, kRowBytes);
+    destination += kRowBytes;
+  }
+}
+
+void copy_canvas_row(std::uint8_t* destination, const RowSources& sources, std::size_t offset,
+                     std::size_t row_bytes) {
+  for (const std::uint8_t* source : sources) {
+    std::memcpy(destination, source + offset, row_bytes);
+    destination += row_bytes;
+  }
+}
+
+}  // namespace
+
+void render_map(Bitmap& canvas, const ShapeSet& shapes, [[maybe_unused]] const Continent& continent,
+                std::span<const std::uint8_t, kMapBytes> map, const CellToTile& cell_to_tile) {
+  const auto tile_height = static_cast<std::size_t>(shapes.tile_height);
+  const std::size_t row_bytes = static_cast<std::size_t>(shapes.tile_width) *
+                                static_cast<std::size_t>(shapes.bytes_per_pixel);
+  const std::size_t sheet_stride = row_bytes * kSheetTilesAcross;
+
+  // Start of pixel row 0 of the tile that each cell code draws.
+  std::array<const std::uint8_t*, 16> tile_start{};
+  for (std::size_t code = 0; code < tile_start.size(); ++code) {
+    const std::size_t tile = cell_to_tile[code];
+    tile_start[code] = shapes.pixels.data() +
+                       tile / kSheetTilesAcross * tile_height * sheet_stride +
+                       tile % kSheetTilesAcross * row_bytes;
+  }
+
+  RowSources sources{};
+  std::uint8_t* destination = canvas.pixels.data();
+  const std::uint8_t* cells = map.data();
+  for (int y = 0; y < kMapRows; ++y) {
+    for (std::size_t x = 0; x < sources.size(); x += 2) {
+      const unsigned pair = *cells++;
+      sources[x] = tile_start[pair >> 4u];
+      sources[x + 1] = tile_start[pair & 0x0Fu];
+    }
+    for (std::size_t r = 0; r < tile_height; ++r) {
+      const std::size_t offset = r * sheet_stride;
+      switch (row_bytes) {
+        case 16:
+          copy_canvas_row<16>(destination, sources, offset);
+          break;
+        case 32:
+          copy_canvas_row<32>(destination, sources, offset);
+          break;
+        default:
+          copy_canvas_row(destination, sources, offset, row_bytes);
+          break;
+      }
+      destination += row_bytes * kMapColumns;
+    }
+  }
+}

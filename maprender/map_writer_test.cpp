@@ -1,0 +1,174 @@
+#include "maprender/map_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testsupport/bmp_fixture.h"
+#include "testsupport/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct AnswerCase {
+  const char* input;
+  std::vector<int> results;  // one question per entry
+  const char* output;
+  const char* left_unread;
+};
+
+TEST(AskYesNo, ReadsUntilAYesOrANo) {
+  const AnswerCase cases[] = {
+      {"y", {1}, "overwrite ? (Y or N): ", ""},
+      {"N\n", {0}, "overwrite ? (Y or N): ", "\n"},
+      {"x\nY\n", {1}, "overwrite ? (Y or N): ", "\n"},  // skipped: x and a line end
+      {"  7 n", {0}, "overwrite ? (Y or N): ", ""},
+      // Two answers typed at once: the second question takes the n without waiting.
+      {"yn\n", {1, 0}, "overwrite ? (Y or N): overwrite ? (Y or N): ", "\n"},
+      {"y\nn\n", {1, 0}, "overwrite ? (Y or N): overwrite ? (Y or N): ", "\n"},
+      // End of input: the question's line is completed and the answer is no.
+      {"", {0}, "overwrite ? (Y or N): \n", ""},
+      {"?x 1\n", {0}, "overwrite ? (Y or N): \n", ""},
+      {"y", {1, 0}, "overwrite ? (Y or N): overwrite ? (Y or N): \n", ""},
+  };
+  for (const AnswerCase& c : cases) {
+    std::istringstream answers(c.input);
+    testing::internal::CaptureStdout();
+    std::vector<int> results;
+    for (std::size_t i = 0; i < c.results.size(); ++i) {
+      results.push_back(ask_yes_no("overwrite ?", answers));
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output) << "input: " << c.input;
+    EXPECT_EQ(results, c.results) << "input: " << c.input;
+    answers.clear();
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(answers), {}), c.left_unread)
+        << "input: " << c.input;
+  }
+}
+
+// A small canvas: 5 x 3 pixels at bit_count, with a palette of its own for indexed images.
+struct SmallCanvas {
+  std::vector<PaletteEntry> palette;
+  Bitmap canvas;
+
+  explicit SmallCanvas(int bit_count) {
+    const int bytes_per_pixel = (bit_count + 7) / 8;
+    canvas.width = 5;
+    canvas.height = 3;
+    canvas.bit_count = bit_count;
+    for (int i = 0; i < 5 * 3 * bytes_per_pixel; ++i) {
+      canvas.pixels.push_back(static_cast<std::uint8_t>(bit_count <= 8 ? i % 2 : i * 17));
+    }
+    canvas.data_size = static_cast<std::uint32_t>(canvas.pixels.size());
+    if (bit_count <= 8) {
+      for (int i = 0; i < (1 << bit_count); ++i) {
+        const auto v = static_cast<std::uint8_t>(i);
+        palette.push_back(PaletteEntry{v, static_cast<std::uint8_t>(255 - v), 9, 255});
+      }
+    }
+    canvas.palette = palette;
+  }
+
+  std::vector<std::uint8_t> expected_file() const {
+    return encode_bmp_fixture(canvas.width, canvas.height, canvas.bit_count, canvas.palette,
+                              canvas.pixels);
+  }
+};
+
+enum class Before { kNothing, kFile, kDirectory, kDeviceFull };
+
+struct WriteCase {
+  const char* what;
+  Before before;
+  int bit_count;
+  int overwrite;
+  const char* answers;
+  int result;
+  const char* output;  // "%s" stands for the file's path
+  bool expect_written;
+};
+
+const std::vector<std::uint8_t> kOldContent = {'o', 'l', 'd'};
+
+class WriteMapBitmapTest : public testing::TestWithParam<WriteCase> {};
+
+TEST_P(WriteMapBitmapTest, WritesAsksOrRefuses) {
+  const WriteCase& c = GetParam();
+  const TempDir temp;
+  fs::path path = temp.path() / "map.bmp";
+  switch (c.before) {
+    case Before::kNothing:
+      break;
+    case Before::kFile:
+      write_file(path, kOldContent);
+      break;
+    case Before::kDirectory:
+      fs::create_directory(path);
+      break;
+    case Before::kDeviceFull:
+      if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+      fs::create_symlink("/dev/full", path);
+      break;
+  }
+  const SmallCanvas small(c.bit_count);
+  std::istringstream answers(c.answers);
+
+  testing::internal::CaptureStdout();
+  const int result = write_map_bitmap(path.c_str(), small.canvas, c.overwrite, answers);
+  const std::string output = testing::internal::GetCapturedStdout();
+
+  EXPECT_EQ(result, c.result);
+  std::string expected_output = c.output;
+  for (std::size_t at; (at = expected_output.find("%s")) != std::string::npos;) {
+    expected_output.replace(at, 2, path.string());
+  }
+  EXPECT_EQ(output, expected_output);
+  if (c.expect_written) {
+    EXPECT_EQ(read_file(path), small.expected_file());
+  } else if (c.before == Before::kFile) {
+    EXPECT_EQ(read_file(path), kOldContent);
+  } else if (c.before == Before::kNothing) {
+    EXPECT_FALSE(fs::exists(path));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteMapBitmapTest,
+    testing::Values(
+        WriteCase{"new file, no question", Before::kNothing, 4, 0, "", 0, "", true},
+        WriteCase{"24 bits, no palette", Before::kNothing, 24, 0, "", 0, "", true},
+        WriteCase{"8 bits", Before::kNothing, 8, 1, "", 0, "", true},
+        WriteCase{"1 bit", Before::kNothing, 1, 0, "", 0, "", true},
+        WriteCase{"overwrite flag replaces silently", Before::kFile, 4, 1, "n", 0, "", true},
+        WriteCase{"yes replaces", Before::kFile, 4, 0, "y\n", 0,
+                  "'%s' already exists\noverwrite ? (Y or N): ", true},
+        WriteCase{"no keeps the file", Before::kFile, 4, 0, "n\n", -1,
+                  "'%s' already exists\noverwrite ? (Y or N): ", false},
+        WriteCase{"end of input keeps the file", Before::kFile, 4, 0, "", -1,
+                  "'%s' already exists\noverwrite ? (Y or N): \n", false},
+        WriteCase{"directory, yes", Before::kDirectory, 4, 0, "Y", -1,
+                  "'%s' already exists\noverwrite ? (Y or N): error: open '%s'\n", false},
+        WriteCase{"directory, overwrite flag", Before::kDirectory, 4, 1, "", -1,
+                  "error: open '%s'\n", false},
+        // The header comes first: nothing is asked and nothing touched for a bad bit count.
+        WriteCase{"bit count 2, existing file", Before::kFile, 2, 0, "y", -1,
+                  "error: create bitmap header\n", false},
+        WriteCase{"bit count 2, no file", Before::kNothing, 2, 1, "", -1,
+                  "error: create bitmap header\n", false},
+        // The device takes the buffered bytes and fails them when they are flushed.
+        WriteCase{"full device", Before::kDeviceFull, 4, 1, "", -1, "error: write bitmap '%s'\n",
+                  false}),
+    [](const testing::TestParamInfo<WriteCase>& param_info) {
+      std::string name = param_info.param.what;
+      for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      }
+      return name;
+    });
+
+}  // namespace
