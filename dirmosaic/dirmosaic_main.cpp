@@ -1,0 +1,61 @@
+// dirmosaic: draws the four continent maps of the DOS edition from MAP.BIN and EGATILES.BIN
+// in a data directory into BMP files in the current directory.
+#include <cstddef>
+#include <cstdio>
+#include <iostream>
+#include <span>
+
+#include "dirmosaic/command_line.h"
+#include "dirmosaic/ega_tiles.h"
+#include "dirmosaic/map_reader.h"
+#include "maprender/canvas.h"
+#include "maprender/continent_run.h"
+#include "maprender/map_data.h"
+#include "maprender/map_renderer.h"
+#include "maprender/shape_bitmap.h"
+#include "maprender/shape_set.h"
+
+namespace {
+
+// MAP.BIN as read, then the four unpacked maps; lives for the whole run.
+MapData map_data;
+
+// Loads the tiles, makes the canvas, reads the maps and writes the four files. Returns the
+// exit status; the shape set and canvas release their buffers on the way out.
+int run(const DirmosaicSettings& settings) {
+  ShapeSet shapes;
+  if (settings.shape_path != nullptr) {
+    if (load_shape_bitmap(settings.shape_path, shapes, kSheetTilesAcross, 4) < 0) {
+      std::printf("error: read shape bitmap '%s'\n", settings.shape_path);
+      return 1;
+    }
+  } else if (load_ega_tiles(settings.data_path, shapes) < 0) {
+    std::printf("error: read shapes\n");
+    return 1;
+  }
+
+  Bitmap canvas;
+  if (make_canvas(canvas, shapes) < 0) return 1;
+
+  if (read_map_from_dir(settings.data_path, "MAP.BIN", map_data) < 0) {
+    std::printf("error: read map data\n");
+    return 1;
+  }
+  if (draw_continents(canvas, shapes, map_data, kDirectoryCellToTile, settings.overwrite,
+                      std::cin) < 0) {
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::span<const char* const> arguments =
+      argc > 1 ? std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1))
+               : std::span<const char* const>();
+  DirmosaicSettings settings;
+  const int status = parse_command_line(arguments, settings) < 0 ? 1 : run(settings);
+  std::fflush(stdout);
+  return status;
+}
