@@ -6,11 +6,14 @@
 #   sh docs/make-screenshot.sh [MAPS-FOLDER]
 #
 # MAPS-FOLDER is the folder the demo target wrote its maps into (default build/demo-maps).
-# Needs ImageMagick's convert.
+# Needs ImageMagick's convert: /usr/bin/convert when present, else the one in PATH, or the
+# program named by the CONVERT variable.
 set -eu
 cd "$(dirname "$0")/.."
 maps=${1:-build/demo-maps}
-convert=${CONVERT:-convert}
-"$convert" "$maps/dirmosaic/ov.1.Lands_of_Maelis.bmp" -crop 1184x944+48+136 +repage \
+if [ -z "${CONVERT:-}" ]; then
+  if [ -x /usr/bin/convert ]; then CONVERT=/usr/bin/convert; else CONVERT=convert; fi
+fi
+"$CONVERT" "$maps/dirmosaic/ov.1.Lands_of_Maelis.bmp" -crop 1184x944+48+136 +repage \
   -scale 50% -strip docs/demo-continent.png
 echo "wrote docs/demo-continent.png"
