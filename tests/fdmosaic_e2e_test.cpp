@@ -24,7 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kMapFileBytes = 13104;
-constexpr std::size_t kEgcFileBytes = 30720;
 
 const std::array<const char*, 4> kOutputFiles = {
     "ov.1.Lands_of_Maelis.bmp",
