@@ -83,6 +83,7 @@ struct ImageSpec {
   const char* map_name = "MAP.BIN";
   const char* tiles_name = "EGCTILES.BIN";
   std::size_t map_size = kMapFileBytes;
+  std::size_t tiles_extra = 0;  // bytes appended to EGCTILES.BIN
   bool fragmented = false;
   std::optional<FdiChainBreak> map_break = std::nullopt;
   std::optional<FdiChainBreak> tiles_break = std::nullopt;
@@ -97,7 +98,9 @@ std::vector<std::uint8_t> build_image(const ImageSpec& spec) {
   options.chain_break = spec.map_break;
   builder.add_file(spec.map_name, map_pattern(spec.map_size), options);
   options.chain_break = spec.tiles_break;
-  builder.add_file(spec.tiles_name, encode_egc_tiles(make_egc_pattern_sheet()), options);
+  std::vector<std::uint8_t> tiles = encode_egc_tiles(make_egc_pattern_sheet());
+  tiles.resize(tiles.size() + spec.tiles_extra, 0xFF);
+  builder.add_file(spec.tiles_name, tiles, options);
   std::vector<std::uint8_t> image = builder.build();
   if (spec.length_change > 0) {
     image.resize(image.size() + static_cast<std::size_t>(spec.length_change), 0xE5);
@@ -298,6 +301,10 @@ const E2eCase kCases[] = {
      {.map_size = kMapFileBytes + 1},
      failing_map({"file size error 'MAP.BIN' 13105 > 13104"})},
     {"MissingMap", {}, {.map_name = "MAP.DAT"}, failing_map({"can't find 'MAP.BIN'"})},
+    {"TilesOneByteLong",
+     {},
+     {.tiles_extra = 1},
+     failing_tiles({"file size error 'EGCTILES.BIN' 30721 > 30720"})},
     {"MissingTiles",
      {},
      {.tiles_name = "EGCTILE.BIN"},
