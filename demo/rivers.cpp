@@ -102,15 +102,15 @@ void carve_rivers(const ContinentTheme& theme, const Relief& relief, DemoRandom&
       }
     }
   }
-  // Dry land along a river turns green.
+  // Desert along a river turns green.
   for (int y = 0; y < kGridHeight; ++y) {
     for (int x = 0; x < kGridWidth; ++x) {
-      if (grid.at(x, y) != kDesert && grid.at(x, y) != kSnow) continue;
+      if (grid.at(x, y) != kDesert) continue;
       for (int d = 0; d < 4; ++d) {
         const int nx = x + kStepX[d];
         const int ny = y + kStepY[d];
         if (inside_grid(nx, ny) && river[static_cast<std::size_t>(cell_index(nx, ny))] &&
-            random.chance(grid.at(x, y) == kDesert ? 650 : 250)) {
+            random.chance(650)) {
           grid.at(x, y) = kGrass;
           break;
         }
