@@ -3,8 +3,10 @@
 // Builds FDI floppy images for tests: a 4096-byte header of arbitrary bytes, then a FAT12
 // volume with a boot sector whose BPB matches the geometry, two identical FAT copies, a root
 // directory and a data area. Files and subdirectories are laid out at the moment they are
-// added; the FAT is packed when the image is built. Misuse (a name that is not 8.3, a full
-// directory, a volume out of clusters) throws std::invalid_argument or std::length_error.
+// added; the data area not used by them holds 0xF6, and the FAT is packed when the image is
+// built. Misuse throws: std::length_error for a full directory or a volume out of clusters,
+// another std::logic_error for a bad argument (a name that is not 8.3, a FAT value above
+// 0xFFF, a chain break past the chain's end).
 //
 //   FdiBuilder builder(FdiGeometry::k1232Sectors);
 //   builder.add_file("map.bin", map_bytes, FdiEntryOptions().with_fragments());
