@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -79,6 +80,10 @@ struct DrawCase {
   const CellToTile* table;
   const std::array<std::uint8_t, 16>* expected_table;
 };
+
+void PrintTo(const DrawCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class RenderMapTest : public testing::TestWithParam<DrawCase> {};
 

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -94,6 +95,10 @@ struct WriteCase {
 };
 
 const std::vector<std::uint8_t> kOldContent = {'o', 'l', 'd'};
+
+void PrintTo(const WriteCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class WriteMapBitmapTest : public testing::TestWithParam<WriteCase> {};
 

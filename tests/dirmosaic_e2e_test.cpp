@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -330,6 +331,11 @@ void lay_out(const fs::path& work, const Case& c) {
         break;
     }
   }
+}
+
+// Test listings show the case's name rather than its bytes.
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
 }
 
 class DirmosaicRun : public testing::TestWithParam<Case> {};
