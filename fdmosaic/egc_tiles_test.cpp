@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,26 +32,28 @@ std::uint8_t pixel(const std::vector<std::uint8_t>& sheet, std::size_t x, std::s
 
 // Positions and values of the non-zero pixels of a sheet.
 std::string nonzero_pixels(const std::vector<std::uint8_t>& sheet) {
-  std::string text;
+  std::ostringstream text;
   for (std::size_t i = 0; i < sheet.size(); ++i) {
     if (sheet[i] != 0) {
-      text += "(" + std::to_string(i % kWidth) + "," + std::to_string(i / kWidth) +
-              ")=" + std::to_string(sheet[i]) + " ";
+      text << "(" << i % kWidth << "," << i / kWidth << ")=" << int{sheet[i]} << " ";
     }
   }
-  return text;
+  return text.str();
 }
 
 // Where two sheets first differ, or "equal".
 std::string first_difference(const std::vector<std::uint8_t>& actual,
                              const std::vector<std::uint8_t>& expected) {
+  std::ostringstream text;
   if (actual.size() != expected.size()) {
-    return "size " + std::to_string(actual.size()) + " != " + std::to_string(expected.size());
+    text << "size " << actual.size() << " != " << expected.size();
+    return text.str();
   }
   for (std::size_t i = 0; i < actual.size(); ++i) {
     if (actual[i] != expected[i]) {
-      return "x " + std::to_string(i % kWidth) + " y " + std::to_string(i / kWidth) + ": " +
-             std::to_string(actual[i]) + " != " + std::to_string(expected[i]);
+      text << "x " << i % kWidth << " y " << i / kWidth << ": " << int{actual[i]}
+           << " != " << int{expected[i]};
+      return text.str();
     }
   }
   return "equal";
