@@ -8,8 +8,8 @@
 // The DOS edition's tiles: EGATILES.BIN holds 52 tiles of 16 x 16 pixels in four bit planes.
 inline constexpr int kEgaTileCount = 52;
 inline constexpr int kEgaTileSize = 16;
-inline constexpr int kEgaTileRecordBytes = 128;                             // 16 rows x 4 planes x 2
-inline constexpr int kEgaTileFileBytes = kEgaTileCount * kEgaTileRecordBytes;  // 6656
+inline constexpr int kEgaTileRecordBytes = 128;  // 16 rows x 4 planes x 2
+inline constexpr int kEgaTileFileBytes = kEgaTileCount * kEgaTileRecordBytes;               // 6656
 inline constexpr int kEgaSheetBytes = kEgaTileSize * kSheetTilesAcross * kEgaTileSize * 4;  // 16384
 
 // Fills a zero-filled shape set with the 16 x 16 tiles of EGATILES.BIN in the data directory
