@@ -91,30 +91,41 @@ std::vector<std::uint8_t> damaged_file(int width, int height, int bit_count, Dam
   return bytes;
 }
 
-// The record expected after the call; pixel_bytes and palette_entries give the buffers' sizes.
-struct Record {
+// The file the test writes, and how it spoils it.
+struct File {
+  int width;
+  int height;
+  int bit_count;
+  Damage damage = Damage::kNone;
+};
+
+// The fields expected in the record after the call; all 0 when the file was never read.
+struct Fields {
   std::int32_t tile_width = 0;
   std::int32_t tile_height = 0;
-  std::uint32_t columns = 0;
-  std::uint32_t rows = 0;
   std::int32_t bit_count = 0;
   std::int32_t bytes_per_pixel = 0;
+};
+
+// Sizes of the buffers expected in the record: pixel bytes and palette entries.
+struct Buffers {
   std::size_t pixel_bytes = 0;
   std::size_t palette_entries = 0;
 };
 
-struct ShapeCase {
-  const char* name;
-  int width;
-  int height;
-  int bit_count;
-  Damage damage;
+struct Tiles {
   std::uint32_t columns;
   std::uint32_t rows;
+};
+
+struct ShapeCase {
+  const char* name;
+  File file;
   int result;
   std::string output;  // every "%s" stands for the file's path
-  Record record;
-  bool pixels_complete;  // the buffers hold the whole image and palette of the file
+  Fields fields;
+  Buffers buffers;
+  Tiles tiles = {16, 4};  // what both tools pass
 };
 
 void PrintTo(const ShapeCase& c, std::ostream* os) {
@@ -133,255 +144,104 @@ class LoadShapeBitmapTest : public testing::TestWithParam<ShapeCase> {};
 
 TEST_P(LoadShapeBitmapTest, FillsTheSetOrFails) {
   const ShapeCase& c = GetParam();
+  const File& f = c.file;
   const TempDir dir;
   const fs::path path = dir.path() / "shapes.bmp";
-  if (c.damage != Damage::kMissing) {
-    write_file(path, damaged_file(c.width, c.height, c.bit_count, c.damage));
+  if (f.damage != Damage::kMissing) {
+    write_file(path, damaged_file(f.width, f.height, f.bit_count, f.damage));
   }
 
   ShapeSet shapes;
   testing::internal::CaptureStdout();
-  const int result = load_shape_bitmap(path.c_str(), shapes, c.columns, c.rows);
+  const int result = load_shape_bitmap(path.c_str(), shapes, c.tiles.columns, c.tiles.rows);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), with_path(c.output, path.string()));
   EXPECT_EQ(result, c.result);
 
-  EXPECT_EQ(shapes.tile_width, c.record.tile_width);
-  EXPECT_EQ(shapes.tile_height, c.record.tile_height);
-  EXPECT_EQ(shapes.columns, c.record.columns);
-  EXPECT_EQ(shapes.rows, c.record.rows);
-  EXPECT_EQ(shapes.bit_count, c.record.bit_count);
-  EXPECT_EQ(shapes.bytes_per_pixel, c.record.bytes_per_pixel);
-  EXPECT_EQ(shapes.pixels.size(), c.record.pixel_bytes);
-  EXPECT_EQ(shapes.palette.size(), c.record.palette_entries);
-  if (c.pixels_complete) {
-    EXPECT_EQ(shapes.pixels, file_pixels(c.width, c.height, c.bit_count));
-    EXPECT_EQ(shapes.palette, file_palette(c.bit_count));
+  EXPECT_EQ(shapes.tile_width, c.fields.tile_width);
+  EXPECT_EQ(shapes.tile_height, c.fields.tile_height);
+  EXPECT_EQ(shapes.bit_count, c.fields.bit_count);
+  EXPECT_EQ(shapes.bytes_per_pixel, c.fields.bytes_per_pixel);
+  EXPECT_EQ(shapes.pixels.size(), c.buffers.pixel_bytes);
+  EXPECT_EQ(shapes.palette.size(), c.buffers.palette_entries);
+  const bool read = c.fields.bit_count != 0;
+  EXPECT_EQ(shapes.columns, read ? c.tiles.columns : 0);
+  EXPECT_EQ(shapes.rows, read ? c.tiles.rows : 0);
+  if (read) {
+    // The whole image and palette of the file, whatever the later checks said.
+    EXPECT_EQ(shapes.pixels, file_pixels(f.width, f.height, f.bit_count));
+    EXPECT_EQ(shapes.palette, file_palette(f.bit_count));
   }
 }
 
+const std::string kTooSmall = "error: shape bitmap is too small\n";
+const std::string kIllegal = "error: illegal shape bitmap size\n";
+const std::string kReadFails = "error: read '%s'\n";
+
 const ShapeCase kShapeCases[] = {
     // Accepted: the tile size from the image size, the file's bit count and palette.
-    {"Width512Height128At8Bits",
-     512,
-     128,
-     8,
-     Damage::kNone,
-     16,
-     4,
-     0,
-     "",
-     {32, 32, 16, 4, 8, 1, 512 * 128, 256},
-     true},
-    {"Width256Height66LeavesTwoSpareRows",
-     256,
-     66,
-     8,
-     Damage::kNone,
-     16,
-     4,
-     0,
-     "",
-     {16, 16, 16, 4, 8, 1, 256 * 66, 256},
-     true},
-    {"Width64Height19LeavesThreeSpareRows",
-     64,
-     19,
-     4,
-     Damage::kNone,
-     16,
-     4,
-     0,
-     "",
-     {4, 4, 16, 4, 4, 1, 64 * 19, 16},
-     true},
-    {"OneBit", 48, 12, 1, Damage::kNone, 16, 4, 0, "", {3, 3, 16, 4, 1, 1, 48 * 12, 2}, true},
-    {"FourBits", 32, 8, 4, Damage::kNone, 16, 4, 0, "", {2, 2, 16, 4, 4, 1, 32 * 8, 16}, true},
-    {"SixteenBits",
-     32,
-     8,
-     16,
-     Damage::kNone,
-     16,
-     4,
-     0,
-     "",
-     {2, 2, 16, 4, 16, 2, 32 * 8 * 2, 0},
-     true},
-    {"TwentyFourBitsHaveNoPalette",
-     48,
-     12,
-     24,
-     Damage::kNone,
-     16,
-     4,
-     0,
-     "",
-     {3, 3, 16, 4, 24, 3, 48 * 12 * 3, 0},
-     true},
-    {"ThirtyTwoBits",
-     16,
-     4,
-     32,
-     Damage::kNone,
-     16,
-     4,
-     0,
-     "",
-     {1, 1, 16, 4, 32, 4, 16 * 4 * 4, 0},
-     true},
-    {"OtherTileCounts",
-     30,
-     20,
-     8,
-     Damage::kNone,
-     3,
-     5,
-     0,
-     "",
-     {10, 4, 3, 5, 8, 1, 30 * 20, 256},
-     true},
+    {"Width512Height128At8Bits", {512, 128, 8}, 0, "", {32, 32, 8, 1}, {512 * 128, 256}},
+    {"Width256Height66LeavesTwoRows", {256, 66, 8}, 0, "", {16, 16, 8, 1}, {256 * 66, 256}},
+    {"Width64Height19LeavesThreeRows", {64, 19, 4}, 0, "", {4, 4, 4, 1}, {64 * 19, 16}},
+    {"OneBit", {48, 12, 1}, 0, "", {3, 3, 1, 1}, {48 * 12, 2}},
+    {"FourBits", {32, 8, 4}, 0, "", {2, 2, 4, 1}, {32 * 8, 16}},
+    {"SixteenBits", {32, 8, 16}, 0, "", {2, 2, 16, 2}, {32 * 8 * 2, 0}},
+    {"TwentyFourBitsHaveNoPalette", {48, 12, 24}, 0, "", {3, 3, 24, 3}, {48 * 12 * 3, 0}},
+    {"ThirtyTwoBits", {16, 4, 32}, 0, "", {1, 1, 32, 4}, {16 * 4 * 4, 0}},
+    {"OtherTileCounts", {30, 20, 8}, 0, "", {10, 4, 8, 1}, {30 * 20, 256}, {3, 5}},
 
     // The reader's warnings do not stop the loading.
     {"ZeroLengthsWarnTwice",
-     32,
-     8,
-     24,
-     Damage::kZeroLengths,
-     16,
-     4,
+     {32, 8, 24, Damage::kZeroLengths},
      0,
      "warning: check_bitmap_header() - data length is 0 ... corrected: 0x300\n"
      "warning: check_bitmap_header() - file length is 0\n",
-     {2, 2, 16, 4, 24, 3, 32 * 8 * 3, 0},
-     true},
+     {2, 2, 24, 3},
+     {32 * 8 * 3, 0}},
     {"LargerFileSizeWarns",
-     32,
-     8,
-     8,
-     Damage::kLargerFileSize,
-     16,
-     4,
+     {32, 8, 8, Damage::kLargerFileSize},
      0,
      "warning: check_bitmap_header() - file length 0x546 > 0x536\n",
-     {2, 2, 16, 4, 8, 1, 32 * 8, 256},
-     true},
+     {2, 2, 8, 1},
+     {32 * 8, 256}},
 
     // Sizes: the record is filled before the checks and keeps everything.
-    {"Width520IsIllegal",
-     520,
-     128,
-     8,
-     Damage::kNone,
-     16,
-     4,
-     -1,
-     "error: illegal shape bitmap size\n",
-     {32, 32, 16, 4, 8, 1, 520 * 128, 256},
-     true},
-    {"Width17IsIllegal",
-     17,
-     4,
-     24,
-     Damage::kNone,
-     16,
-     4,
-     -1,
-     "error: illegal shape bitmap size\n",
-     {1, 1, 16, 4, 24, 3, 17 * 4 * 3, 0},
-     true},
-    {"Width15IsTooSmall",
-     15,
-     4,
-     8,
-     Damage::kNone,
-     16,
-     4,
-     -1,
-     "error: shape bitmap is too small\n",
-     {0, 1, 16, 4, 8, 1, 15 * 4, 256},
-     true},
-    {"Height3IsTooSmall",
-     16,
-     3,
-     1,
-     Damage::kNone,
-     16,
-     4,
-     -1,
-     "error: shape bitmap is too small\n",
-     {1, 0, 16, 4, 1, 1, 16 * 3, 2},
-     true},
-    {"NoColumnsIsTooSmall",
-     16,
-     4,
-     8,
-     Damage::kNone,
-     0,
-     4,
-     -1,
-     "error: shape bitmap is too small\n",
-     {0, 1, 0, 4, 8, 1, 16 * 4, 256},
-     true},
-    {"NoRowsIsTooSmall",
-     16,
-     4,
-     16,
-     Damage::kNone,
-     16,
-     0,
-     -1,
-     "error: shape bitmap is too small\n",
-     {1, 0, 16, 0, 16, 2, 16 * 4 * 2, 0},
-     true},
+    {"Width520IsIllegal", {520, 128, 8}, -1, kIllegal, {32, 32, 8, 1}, {520 * 128, 256}},
+    {"Width17IsIllegal", {17, 4, 24}, -1, kIllegal, {1, 1, 24, 3}, {17 * 4 * 3, 0}},
+    {"Width15IsTooSmall", {15, 4, 8}, -1, kTooSmall, {0, 1, 8, 1}, {15 * 4, 256}},
+    {"Height3IsTooSmall", {16, 3, 1}, -1, kTooSmall, {1, 0, 1, 1}, {16 * 3, 2}},
+    // No tiles across or down: too small, without dividing by zero.
+    {"NoColumns", {16, 4, 8}, -1, kTooSmall, {0, 1, 8, 1}, {16 * 4, 256}, {0, 4}},
+    {"NoRows", {16, 4, 16}, -1, kTooSmall, {1, 0, 16, 2}, {16 * 4 * 2, 0}, {16, 0}},
 
     // Failures of the file and the reader: the reader's line first, then the loader's; the
     // set keeps only what the reader allocated into it.
-    {"MissingFile", 16, 4, 8, Damage::kMissing, 16, 4, -1, "error: open '%s'\n", {}, false},
+    {"MissingFile", {16, 4, 8, Damage::kMissing}, -1, "error: open '%s'\n", {}, {}},
     {"NotABitmap",
-     16,
-     4,
-     8,
-     Damage::kNoMagic,
-     16,
-     4,
+     {16, 4, 8, Damage::kNoMagic},
      -1,
-     "error: read_bitmap() - can't read bitmap header\nerror: read '%s'\n",
+     "error: read_bitmap() - can't read bitmap header\n" + kReadFails,
      {},
-     false},
+     {}},
     {"Compressed",
-     16,
-     4,
-     8,
-     Damage::kCompressed,
-     16,
-     4,
+     {16, 4, 8, Damage::kCompressed},
      -1,
      "error: check_bitmap_header() - not support compression\n"
-     "error: read_bitmap() - can't read bitmap header\nerror: read '%s'\n",
+     "error: read_bitmap() - can't read bitmap header\n" +
+         kReadFails,
      {},
-     false},
+     {}},
     {"PaletteCut",
-     16,
-     4,
-     8,
-     Damage::kPaletteCut,
-     16,
-     4,
+     {16, 4, 8, Damage::kPaletteCut},
      -1,
-     "error: read_bitmap() - can't read palette\nerror: read '%s'\n",
-     {0, 0, 0, 0, 0, 0, 16 * 4, 256},
-     false},
+     "error: read_bitmap() - can't read palette\n" + kReadFails,
+     {},
+     {16 * 4, 256}},
     {"RowsCut",
-     32,
-     8,
-     24,
-     Damage::kRowsCut,
-     16,
-     4,
+     {32, 8, 24, Damage::kRowsCut},
      -1,
-     "error: read_bitmap() - can't read bitmap data\nerror: read '%s'\n",
-     {0, 0, 0, 0, 0, 0, 32 * 8 * 3, 0},
-     false},
+     "error: read_bitmap() - can't read bitmap data\n" + kReadFails,
+     {},
+     {32 * 8 * 3, 0}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadShapeBitmapTest, testing::ValuesIn(kShapeCases),
