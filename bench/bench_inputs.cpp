@@ -1,0 +1,97 @@
+#include "bench/bench_inputs.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <random>
+#include <system_error>
+
+#include "dirmosaic/ega_tiles.h"
+#include "fdmosaic/egc_tiles.h"
+
+namespace {
+
+// The scratch folder, made on first use and removed with everything in it at exit.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::random_device random;
+    path_ = std::filesystem::temp_directory_path() /
+            ("mosaic-bench-" + std::to_string(random()) + std::to_string(random()));
+    std::filesystem::create_directories(path_);
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace
+
+const DemoFiles& demo_files() {
+  static const DemoFiles files = make_demo_files();
+  return files;
+}
+
+const MapData& demo_maps() {
+  static const MapData maps = [] {
+    MapData data{};
+    std::copy_n(demo_files().map_file.begin(), data.size(), data.begin());
+    if (unpack_map_data(data) < 0) std::puts("bench: the demo MAP.BIN does not unpack");
+    return data;
+  }();
+  return maps;
+}
+
+ShapeSet demo_ega_shapes() {
+  ShapeSet shapes;
+  shapes.tile_width = kEgaTileSize;
+  shapes.tile_height = kEgaTileSize;
+  shapes.bit_count = 4;
+  shapes.bytes_per_pixel = 1;
+  shapes.pixels.assign(kEgaSheetBytes, 0);
+  decode_ega_tiles(std::span<std::uint8_t, kEgaSheetBytes>(shapes.pixels),
+                   std::span<const std::uint8_t, kEgaTileFileBytes>(
+                       demo_files().ega_tile_file.data(), kEgaTileFileBytes));
+  return shapes;
+}
+
+ShapeSet demo_egc_shapes() {
+  ShapeSet shapes;
+  shapes.tile_width = kEgcTileSize;
+  shapes.tile_height = kEgcTileSize;
+  shapes.bit_count = 4;
+  shapes.bytes_per_pixel = 1;
+  shapes.pixels.assign(kEgcSheetBytes, 0);
+  shapes.palette.assign(kEgcPalette.begin(), kEgcPalette.end());
+  decode_egc_tiles(std::span<std::uint8_t, kEgcSheetBytes>(shapes.pixels),
+                   std::span<const std::uint8_t, kEgcFileBytes>(demo_files().egc_tile_file.data(),
+                                                                kEgcFileBytes));
+  return shapes;
+}
+
+ShapeSet pattern_shapes(int tile_size, int bytes_per_pixel) {
+  ShapeSet shapes;
+  shapes.tile_width = tile_size;
+  shapes.tile_height = tile_size;
+  shapes.bytes_per_pixel = bytes_per_pixel;
+  shapes.bit_count = bytes_per_pixel == 1 ? 8 : bytes_per_pixel * 8;
+  const auto side = static_cast<std::size_t>(tile_size);
+  shapes.pixels.resize(kSheetTilesAcross * side * 4 * side *
+                       static_cast<std::size_t>(bytes_per_pixel));
+  for (std::size_t i = 0; i < shapes.pixels.size(); ++i)
+    shapes.pixels[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  return shapes;
+}
+
+std::filesystem::path scratch_path(const std::string& name) {
+  static const ScratchFolder folder;
+  return folder.path() / name;
+}
