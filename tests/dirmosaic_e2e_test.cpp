@@ -54,38 +54,83 @@ const std::vector<std::string> kUsage = {
 };
 const std::vector<std::string> kAllTitles = {kTitle[0], kTitle[1], kTitle[2], kTitle[3]};
 
-// The data set: a random tile sheet of 52 tiles and a random MAP.BIN, and the four BMP files
+// Where the tiles come from: EGATILES.BIN, or a shape bitmap "tiles.bmp" in the working
+// directory (24 bits with 16 x 16 tiles; 8 bits with 8 x 8 tiles, a palette of its own and two
+// spare pixel rows below the tiles).
+enum class Tiles { kEga, kShape24, kShape8 };
+constexpr std::size_t kTileSources = 3;
+
+// A tile sheet with the file it comes from and the BMP format the maps are written in.
+struct TileSource {
+  int tile_size = 16;
+  int bit_count = 4;
+  int image_height = 64;
+  std::vector<std::uint8_t> pixels;  // the sheet, one tile row of 16 tiles after the other
+  std::vector<PaletteEntry> palette;
+  std::vector<std::uint8_t> file;  // EGATILES.BIN or the shape bitmap
+};
+
+// The data set: random tiles in each source and a random MAP.BIN, and the four BMP files
 // expected from them, drawn by the pixel-by-pixel model.
 struct DataSet {
-  std::vector<std::uint8_t> sheet = std::vector<std::uint8_t>(256 * 64, 0);
-  std::vector<std::uint8_t> tile_file;
+  std::array<TileSource, kTileSources> sources;
   std::vector<std::uint8_t> map_file = std::vector<std::uint8_t>(kMapFileBytes);
 
   DataSet() {
     std::mt19937 random(2024);
+    TileSource& ega = sources[static_cast<std::size_t>(Tiles::kEga)];
+    ega.pixels.assign(256 * 64, 0);
     for (int y = 0; y < 64; ++y) {
       for (int x = 0; x < 256; ++x) {
-        if (y < 48 || x < 64) {
-          sheet[static_cast<std::size_t>(y * 256 + x)] = static_cast<std::uint8_t>(random() % 16);
+        if (y < 48 || x < 64) {  // tiles 0 to 51
+          ega.pixels[static_cast<std::size_t>(y * 256 + x)] =
+              static_cast<std::uint8_t>(random() % 16);
         }
       }
     }
-    tile_file = encode_ega_tiles(sheet);
+    ega.palette.assign(kEgaReferencePalette.begin(), kEgaReferencePalette.end());
+    ega.file = encode_ega_tiles(ega.pixels);
+
+    TileSource& shape24 = sources[static_cast<std::size_t>(Tiles::kShape24)];
+    shape24.bit_count = 24;
+    shape24.pixels.resize(256 * 64 * 3);
+    for (std::uint8_t& b : shape24.pixels)
+      b = static_cast<std::uint8_t>(random());
+    shape24.file = encode_bmp_fixture(256, 64, 24, {}, shape24.pixels);
+
+    TileSource& shape8 = sources[static_cast<std::size_t>(Tiles::kShape8)];
+    shape8.tile_size = 8;
+    shape8.bit_count = 8;
+    shape8.image_height = 34;
+    shape8.pixels.resize(128 * 34);
+    for (std::uint8_t& b : shape8.pixels)
+      b = static_cast<std::uint8_t>(random());
+    for (int i = 0; i < 256; ++i) {
+      const auto v = static_cast<std::uint8_t>(i);
+      shape8.palette.push_back(PaletteEntry{v, static_cast<std::uint8_t>(v ^ 0x5A),
+                                            static_cast<std::uint8_t>(255 - v), 255});
+    }
+    shape8.file = encode_bmp_fixture(128, 34, 8, shape8.palette, shape8.pixels);
+
     for (std::uint8_t& b : map_file)
       b = static_cast<std::uint8_t>(random());
   }
 
-  const std::vector<std::uint8_t>& expected_bmp(int continent) {
-    std::vector<std::uint8_t>& bmp = expected[static_cast<std::size_t>(continent)];
+  const std::vector<std::uint8_t>& expected_bmp(Tiles tiles, int continent) {
+    const TileSource& source = sources[static_cast<std::size_t>(tiles)];
+    std::vector<std::uint8_t>& bmp =
+        expected[static_cast<std::size_t>(tiles)][static_cast<std::size_t>(continent)];
     if (bmp.empty()) {
-      bmp = reference_map_bmp(map_file, continent, kCellToTile, ReferenceSheet{16, 16, 1, sheet}, 4,
-                              kEgaReferencePalette);
+      const ReferenceSheet sheet{source.tile_size, source.tile_size, (source.bit_count + 7) / 8,
+                                 source.pixels};
+      bmp = reference_map_bmp(map_file, continent, kCellToTile, sheet, source.bit_count,
+                              source.palette);
     }
     return bmp;
   }
 
  private:
-  std::array<std::vector<std::uint8_t>, 4> expected;
+  std::array<std::array<std::vector<std::uint8_t>, 4>, kTileSources> expected;
 };
 
 DataSet& data_set() {
@@ -112,6 +157,7 @@ constexpr Entry F = Entry::kFullDevice;
 struct Case {
   const char* name;
   std::vector<std::string> args = {};
+  Tiles tiles = Tiles::kEga;  // a shape bitmap is laid out as "tiles.bmp"
   DataFiles data = {};
   Entries before = {N, N, N, N};
   std::string stdin_text = {};
@@ -233,6 +279,25 @@ const Case kCases[] = {
      .args = {"-s", "a.bmp", "--shape", "b.bmp"},
      .lines = {"error: open 'b.bmp'", "error: read shape bitmap 'b.bmp'"}},
 
+    {.name = "shape_bitmap_24_bits",
+     .args = {"--shape", "tiles.bmp", "data"},
+     .tiles = Tiles::kShape24,
+     .data = {.dir = "data", .tile_bytes = -1},  // EGATILES.BIN is not needed
+     .lines = kAllTitles,
+     .status = 0,
+     .after = {W, W, W, W}},
+    {.name = "shape_bitmap_8_bits_with_spare_rows",
+     .args = {"-s", "tiles.bmp"},
+     .tiles = Tiles::kShape8,
+     .lines = kAllTitles,
+     .status = 0,
+     .after = {W, W, W, W}},
+    {.name = "shape_bitmap_map_still_needed",
+     .args = {"-s", "tiles.bmp", "data"},
+     .tiles = Tiles::kShape24,
+     .data = {.dir = "data", .map_bytes = -1},
+     .lines = {"error: open 'data/MAP.BIN'", "error: read map data"}},
+
     // The overwrite question.
     {.name = "overwrite_yes",
      .before = {O, N, N, N},
@@ -310,9 +375,13 @@ void lay_out(const fs::path& work, const Case& c) {
     const fs::path dir = work / c.data.dir;
     fs::create_directories(dir);
     if (c.data.tile_bytes >= 0) {
-      write_bytes(dir / "EGATILES.BIN", data_set().tile_file, c.data.tile_bytes);
+      const TileSource& ega = data_set().sources[static_cast<std::size_t>(Tiles::kEga)];
+      write_bytes(dir / "EGATILES.BIN", ega.file, c.data.tile_bytes);
     }
     if (c.data.map_bytes >= 0) write_bytes(dir / "MAP.BIN", data_set().map_file, c.data.map_bytes);
+  }
+  if (c.tiles != Tiles::kEga) {
+    write_file(work / "tiles.bmp", data_set().sources[static_cast<std::size_t>(c.tiles)].file);
   }
   for (std::size_t i = 0; i < 4; ++i) {
     const fs::path path = work / kFile[i];
@@ -367,7 +436,7 @@ TEST_P(DirmosaicRun, PrintsExitsAndLeavesFilesAsExpected) {
         break;
       case Entry::kWritten:
         ASSERT_TRUE(fs::is_regular_file(path)) << kFile[i];
-        EXPECT_TRUE(read_file(path) == data_set().expected_bmp(static_cast<int>(i)))
+        EXPECT_TRUE(read_file(path) == data_set().expected_bmp(c.tiles, static_cast<int>(i)))
             << kFile[i] << " differs from the expected drawing";
         break;
       case Entry::kOldFile:
@@ -386,7 +455,7 @@ TEST_P(DirmosaicRun, PrintsExitsAndLeavesFilesAsExpected) {
     const std::string name = entry.path().filename().string();
     const bool known = std::find(kFile.begin(), kFile.end(), name) != kFile.end() ||
                        (c.data.dir != nullptr && name == fs::path(c.data.dir).begin()->string()) ||
-                       name == "EGATILES.BIN" || name == "MAP.BIN";
+                       name == "EGATILES.BIN" || name == "MAP.BIN" || name == "tiles.bmp";
     EXPECT_TRUE(known) << "unexpected file " << name;
   }
 }
