@@ -197,7 +197,7 @@ TEST_P(DemoMapPixelsTest, EveryPixelHasTheExpectedColour) {
   ASSERT_EQ(decoded.out.size(), static_cast<std::size_t>(width * height * 3));
 
   int wrong = 0;
-  std::string first_wrong;
+  std::ostringstream first_wrong;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const std::uint8_t tile = cell_to_tile[grid.at(x / size, y / size)];
@@ -206,20 +206,19 @@ TEST_P(DemoMapPixelsTest, EveryPixelHasTheExpectedColour) {
       const auto at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                        static_cast<std::size_t>(x)) *
                       3;
-      const auto red = static_cast<std::uint8_t>(decoded.out[at]);
-      const auto green = static_cast<std::uint8_t>(decoded.out[at + 1]);
-      const auto blue = static_cast<std::uint8_t>(decoded.out[at + 2]);
-      if (red != want.red || green != want.green || blue != want.blue) {
+      const Rgb got{static_cast<std::uint8_t>(decoded.out[at]),
+                    static_cast<std::uint8_t>(decoded.out[at + 1]),
+                    static_cast<std::uint8_t>(decoded.out[at + 2])};
+      if (got.red != want.red || got.green != want.green || got.blue != want.blue) {
         if (wrong++ == 0) {
-          first_wrong = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
-                        std::to_string(red) + "," + std::to_string(green) + "," +
-                        std::to_string(blue) + ", not " + std::to_string(want.red) + "," +
-                        std::to_string(want.green) + "," + std::to_string(want.blue);
+          first_wrong << "(" << x << ", " << y << ") is " << +got.red << "," << +got.green << ","
+                      << +got.blue << ", not " << +want.red << "," << +want.green << ","
+                      << +want.blue;
         }
       }
     }
   }
-  EXPECT_EQ(wrong, 0) << "first wrong pixel " << first_wrong;
+  EXPECT_EQ(wrong, 0) << "first wrong pixel " << first_wrong.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(EightMaps, DemoMapPixelsTest,
