@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <new>
+#include <optional>
 
 #include "bitmap/bitmap_result.h"
 #include "bitmap/image_size.h"
@@ -39,6 +40,24 @@ bool image_size_is_legal(const BitmapHeader& header) {
   const auto height = static_cast<std::uint64_t>(header.height);
   return pixel_buffer_length(header.width, height, header.bit_count) <= kMaxStoredLength &&
          stored_row_length(header.width, header.bit_count) * height <= kMaxStoredLength;
+}
+
+// A header of a few bytes can claim an image of gigabytes. Up to this many pixel bytes a
+// stream that ends early is read as far as it goes, so that the caller gets the rows before
+// the cut; beyond it, the image is refused before its buffer is allocated and zero-filled.
+constexpr std::uint64_t kShortStreamPixelAllowance = std::uint64_t{16} << 20;
+
+// Bytes from the stream's position to its end, the position kept; none when the stream cannot
+// tell (a pipe, say).
+std::optional<std::uint64_t> remaining_bytes(std::istream& file) {
+  const std::istream::pos_type here = file.tellg();
+  if (here == std::istream::pos_type(-1)) return std::nullopt;
+  file.seekg(0, std::ios::end);
+  const std::istream::pos_type end = file.tellg();
+  file.clear();
+  file.seekg(here);
+  if (end == std::istream::pos_type(-1) || end < here || !file) return std::nullopt;
+  return static_cast<std::uint64_t>(end - here);
 }
 
 // Unpacks one stored row into width pixels of the pixel buffer.
@@ -114,12 +133,26 @@ int read_bitmap(std::istream& file, BitmapHeader& header, PaletteSlot* palette, 
   const std::size_t width = header.width;
   const auto height = static_cast<std::size_t>(header.height);
   const std::size_t row_bytes = width * static_cast<std::size_t>(bytes_per_pixel(bit_count));
+  const int entries = palette_entry_count(bit_count);
+  const auto stride = static_cast<std::size_t>(stored_row_length(width, bit_count));
+
+  if (row_bytes * height > kShortStreamPixelAllowance) {
+    const std::size_t palette_bytes = 4 * static_cast<std::size_t>(entries);
+    const std::optional<std::uint64_t> remaining = remaining_bytes(file);
+    if (remaining && *remaining < palette_bytes + stride * height) {
+      // The read would end at the palette or in the rows: the same message, no buffer.
+      std::puts(palette != nullptr && *remaining < palette_bytes
+                    ? "error: read_bitmap() - can't read palette"
+                    : "error: read_bitmap() - can't read bitmap data");
+      return kBitmapError;
+    }
+  }
+
   if (!fit_slot(*pixels, row_bytes * height)) {
     std::puts("error: memory exhaust!");
     return kBitmapNoMemory;
   }
 
-  const int entries = palette_entry_count(bit_count);
   if (entries != 0) {
     if (palette == nullptr) {
       // A failed move leaves the stream failed, so the first row read reports it.
@@ -137,7 +170,6 @@ int read_bitmap(std::istream& file, BitmapHeader& header, PaletteSlot* palette, 
   }
 
   std::vector<std::uint8_t> row;
-  const auto stride = static_cast<std::size_t>(stored_row_length(width, bit_count));
   if (!fit_slot(row, stride)) {
     std::puts("error: memory exhaust!");
     return kBitmapNoMemory;

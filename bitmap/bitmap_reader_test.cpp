@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -312,6 +313,46 @@ TEST(ReadBitmap, KeepsTheRowsReadBeforeTheFileEnds) {
     std::copy(pixels.end() - static_cast<std::ptrdiff_t>(3 * rows), pixels.end(),
               expected.end() - static_cast<std::ptrdiff_t>(3 * rows));
     EXPECT_EQ(r.pixels, expected) << rows << " rows";
+  }
+}
+
+// Found by fuzzing: an 81-byte file whose header claims 0x2000003 x 2 pixels at 24 bits made
+// the reader allocate and zero-fill 192 MiB before its first row read failed, and headers of
+// the same few bytes could claim up to 4 GiB. A stream that cannot hold such an image is now
+// refused with the message its read would have ended with, before anything is allocated.
+const std::uint8_t kShortFileOfAHugeImage[] = {
+    0x42, 0x4D, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x36, 0x00, 0x00, 0x00, 0x28, 0x00,
+    0x00, 0x00, 0x03, 0x00, 0x00, 0x02, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x18, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x4E, 0x73, 0x98, 0xBD, 0xE2, 0x08, 0x2D, 0x52, 0x77, 0x00,
+    0x00, 0x00, 0x00, 0x25, 0x4A, 0x6F, 0x94, 0xB9, 0xDE, 0x04, 0x29, 0x00, 0x00, 0x00, 0x00};
+
+TEST(ReadBitmap, RefusesAShortFileOfAHugeImageBeforeAllocating) {
+  const std::string huge_24_bit(std::begin(kShortFileOfAHugeImage),
+                                std::end(kShortFileOfAHugeImage));
+  // 5000 x 5000 at 8 bits, cut inside its palette.
+  const std::string huge_8_bit = header_bytes(header_for(5000, 5000, 8)) + std::string(100, '\x11');
+
+  struct Case {
+    const char* what;
+    std::string file;
+    Slots slots;
+    std::string output;
+  };
+  const std::string warnings =
+      "warning: check_bitmap_header() - data length is 0 ... corrected: 0xC000018\n"
+      "warning: check_bitmap_header() - file length is 0\n";
+  for (const Case& c :
+       {Case{"rows missing", huge_24_bit, Slots::kBoth, warnings + kCantReadData},
+        Case{"palette cut", huge_8_bit, Slots::kBoth, kCantReadPalette},
+        Case{"palette cut, no palette slot", huge_8_bit, Slots::kNoPalette, kCantReadData}}) {
+    SCOPED_TRACE(c.what);
+    const Read r = read_from(c.file, c.slots);
+    EXPECT_EQ(r.result, -1);
+    EXPECT_EQ(r.output, c.output);
+    EXPECT_TRUE(r.pixels.empty());
+    EXPECT_TRUE(r.palette.empty());
+    EXPECT_EQ(r.position, 54);  // nothing read behind the header
   }
 }
 
