@@ -1,0 +1,119 @@
+// Writes the seed corpora of the fuzz targets, made from the project's own fixture builders:
+//   make_fuzz_seeds DIR
+// creates DIR/bitmap_reader_fuzzer, DIR/disk_image_fuzzer and DIR/map_render_fuzzer with a
+// few small inputs each.
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bitmap/palette_entry.h"
+#include "fuzz/disk_image_input.h"
+#include "testsupport/bmp_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+void put_le32(Bytes& bytes, std::size_t pos, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) {
+    bytes[pos + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+  }
+}
+
+Bytes bmp(int width, int height, int bit_count) {
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+                            static_cast<std::size_t>((bit_count + 7) / 8);
+  Bytes pixels(count);
+  const unsigned mask = bit_count < 8 ? (1u << bit_count) - 1 : 255u;
+  for (std::size_t i = 0; i < count; ++i)
+    pixels[i] = static_cast<std::uint8_t>((i * 37 + i / 7) & mask);
+  std::vector<PaletteEntry> palette;
+  if (bit_count <= 8) {
+    for (unsigned i = 0; i < (1u << bit_count); ++i) {
+      palette.push_back(PaletteEntry{static_cast<std::uint8_t>(i * 16),
+                                     static_cast<std::uint8_t>(255 - i),
+                                     static_cast<std::uint8_t>(i * 5), 0});
+    }
+  }
+  return encode_bmp_fixture(width, height, bit_count, palette, pixels);
+}
+
+// BMP files of every bit count: shape bitmaps of 16 x 4 tiles of 2 x 1 pixels, odd sizes that
+// need fill bits and bytes, missing lengths and trailing bytes.
+std::vector<Bytes> bitmap_seeds() {
+  std::vector<Bytes> seeds;
+  for (const int bit_count : {1, 4, 8, 16, 24, 32}) {
+    seeds.push_back(bmp(32, 4, bit_count));
+    seeds.push_back(bmp(5, 3, bit_count));
+  }
+  Bytes no_lengths = bmp(3, 2, 24);
+  put_le32(no_lengths, 2, 0);   // file_size
+  put_le32(no_lengths, 34, 0);  // image_size
+  seeds.push_back(no_lengths);
+  Bytes trailing = bmp(16, 4, 4);
+  trailing.resize(trailing.size() + 9, 0xEE);
+  put_le32(trailing, 2, static_cast<std::uint32_t>(trailing.size()));
+  seeds.push_back(trailing);
+  return seeds;
+}
+
+// The front of each geometry's volume, unchanged, with the tool's names and a path into the
+// subdirectories; and short inputs that change nothing but the boot sector.
+std::vector<Bytes> disk_image_seeds() {
+  std::vector<Bytes> seeds;
+  for (int geometry = 0; geometry < 3; ++geometry) {
+    const Bytes front = base_volume_front(geometry, 3);
+    // Read and write 13104 bytes, letter case ignored everywhere.
+    seeds.push_back(
+        encode_disk_image_input(geometry, false, 0xB7, "MAP.BIN", "SUBDIR/DEEPER", front));
+    // The whole stored size, exact letter case, a bare volume.
+    seeds.push_back(encode_disk_image_input(geometry, true, 0x08, "small.txt", "/SUBDIR//", front));
+    seeds.push_back(
+        encode_disk_image_input(geometry, false, 0x4F, "INNER.TXT", "subdir", Bytes(64, 0)));
+  }
+  return seeds;
+}
+
+// Every bit count, tile sizes from 1 to 8, and short and long map patterns.
+std::vector<Bytes> map_render_seeds() {
+  std::vector<Bytes> seeds;
+  for (std::uint8_t b = 0; b < 6; ++b) {
+    Bytes seed = {b, static_cast<std::uint8_t>(b + 1), static_cast<std::uint8_t>(7 - b),
+                  static_cast<std::uint8_t>(b * 33)};
+    const std::size_t map_bytes = b % 2 == 0 ? 42 : 300;
+    for (std::size_t i = 0; i < map_bytes; ++i)
+      seed.push_back(static_cast<std::uint8_t>(i * 17 + b));
+    seeds.push_back(seed);
+  }
+  return seeds;
+}
+
+void write_corpus(const fs::path& dir, const std::vector<Bytes>& seeds) {
+  fs::create_directories(dir);
+  for (std::size_t i = 0; i < seeds.size(); ++i) {
+    write_file(dir / ("seed-" + std::to_string(i)), seeds[i]);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::puts("usage: make_fuzz_seeds DIR");
+    return 1;
+  }
+  try {
+    const fs::path dir = argv[1];
+    write_corpus(dir / "bitmap_reader_fuzzer", bitmap_seeds());
+    write_corpus(dir / "disk_image_fuzzer", disk_image_seeds());
+    write_corpus(dir / "map_render_fuzzer", map_render_seeds());
+  } catch (const std::exception& e) {
+    std::printf("make_fuzz_seeds: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
