@@ -187,11 +187,11 @@ TEST_P(MatchesReferenceEncoder, ByteForByte) {
 INSTANTIATE_TEST_SUITE_P(
     Sizes, MatchesReferenceEncoder,
     testing::Values(ImageCase{1, 1, 3}, ImageCase{1, 9, 4}, ImageCase{1, 31, 2},
-                    ImageCase{1, 300001, 2}, ImageCase{4, 1, 3}, ImageCase{4, 7, 5},
-                    ImageCase{4, 2688, 40}, ImageCase{4, 70001, 2}, ImageCase{8, 5, 3},
-                    ImageCase{8, 40001, 2}, ImageCase{16, 3, 3}, ImageCase{16, 17000, 2},
-                    ImageCase{24, 5, 4}, ImageCase{24, 11001, 2}, ImageCase{32, 3, 2},
-                    ImageCase{32, 9000, 3}, ImageCase{8, 3, 0}));
+                    ImageCase{1, 1100001, 2}, ImageCase{4, 1, 3}, ImageCase{4, 7, 5},
+                    ImageCase{4, 2688, 200}, ImageCase{4, 270001, 2}, ImageCase{8, 5, 3},
+                    ImageCase{8, 140001, 2}, ImageCase{16, 3, 3}, ImageCase{16, 70000, 2},
+                    ImageCase{24, 5, 4}, ImageCase{24, 47001, 2}, ImageCase{32, 3, 2},
+                    ImageCase{32, 35000, 3}, ImageCase{8, 3, 0}));
 
 TEST(WriteBitmap, RefusesBeforeWritingAnything) {
   const Bytes pixels(64, 1);
