@@ -1,0 +1,73 @@
+// What a run of either tool cannot avoid, with none of its drawing: its input files read whole
+// into fresh buffers as the tool reads them, a zero-filled canvas of its size, and four output
+// files of its size written in one block each. The end-to-end script times it beside the tool
+// to show how much of a run is this floor on the machine at hand.
+//
+// usage: mosaic_io_floor fdmosaic|dirmosaic
+// Run in the folder where the tool would run (OV_Orvane.fdi, or data/ with MAP.BIN and
+// EGATILES.BIN); writes the continents' four file names there.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <span>
+#include <vector>
+
+#include "maprender/map_data.h"
+
+namespace {
+
+struct Floor {
+  std::span<const char* const> inputs;  // read in this order, each into a buffer of its own
+  std::size_t canvas_bytes;
+  std::size_t file_bytes;  // header, palette and rows of one 4-bit continent file
+};
+
+// fdmosaic loads the whole image twice: for the tiles, then for the map.
+constexpr const char* kDiskInputs[] = {"OV_Orvane.fdi", "OV_Orvane.fdi"};
+constexpr const char* kDirectoryInputs[] = {"data/EGATILES.BIN", "data/MAP.BIN"};
+
+// Reads a whole file into a new zero-filled buffer; the size, or -1.
+long long load(const char* path) {
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  if (!file) return -1;
+  std::vector<std::uint8_t> data(static_cast<std::size_t>(file.tellg()));
+  file.seekg(0);
+  file.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  return file ? static_cast<long long>(data.size()) : -1;
+}
+
+int run(const Floor& floor) {
+  std::vector<std::uint8_t> canvas;
+  for (std::size_t i = 0; i < floor.inputs.size(); ++i) {
+    if (load(floor.inputs[i]) < 0) {
+      std::printf("error: read '%s'\n", floor.inputs[i]);
+      return 1;
+    }
+    // The tools make the canvas after loading their tiles and before reading the map.
+    if (i == 0) canvas.assign(floor.canvas_bytes, 0);
+  }
+  for (const Continent& continent : continents) {
+    std::ofstream file(continent.file_name, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(canvas.data()),
+               static_cast<std::streamsize>(floor.file_bytes));
+    file.close();
+    if (file.fail()) {
+      std::printf("error: write '%s'\n", continent.file_name);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "fdmosaic") == 0)
+    return run({kDiskInputs, std::size_t{2688} * 2496, 118 + std::size_t{1344} * 2496});
+  if (argc == 2 && std::strcmp(argv[1], "dirmosaic") == 0)
+    return run({kDirectoryInputs, std::size_t{1344} * 1248, 118 + std::size_t{672} * 1248});
+  std::printf("usage: mosaic_io_floor fdmosaic|dirmosaic\n");
+  return 1;
+}
