@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "diskimage/dir_entry.h"
 #include "diskimage/disk_image.h"
@@ -17,16 +19,26 @@ constexpr int kFailed = -1;
 
 // Hands the first byte_count bytes of a cluster chain, sector by sector, to visit(sector bytes,
 // position in the file). Only links from 2 to kLastChainLink continue a chain, and the link
-// after the last cluster needed is never read, so the walk is bounded by byte_count even on a
-// chain that loops. Prints its own message on a broken chain.
+// after the last cluster needed is never read. A chain that comes back to a cluster it has
+// already passed is broken like one that ends too soon: following it would hand out the same
+// clusters again as if they were the rest of the file. Prints its own message on a broken
+// chain.
 template <typename Visit>
 bool walk_file_chain(DiskImage& image, std::int32_t cluster, std::size_t byte_count, Visit visit) {
+  std::vector<bool> passed;  // by cluster number, 0 to kLastChainLink
+  try {
+    passed.assign(kLastChainLink + 1, false);
+  } catch (const std::bad_alloc&) {
+    std::puts("memory exhausted!");
+    return false;
+  }
   std::size_t done = 0;
   while (done < byte_count) {
-    if (cluster < 2 || cluster > kLastChainLink) {
+    if (cluster < 2 || cluster > kLastChainLink || passed[static_cast<std::size_t>(cluster)]) {
       std::printf("illegal cluster 0x%X\n", static_cast<unsigned int>(cluster));
       return false;
     }
+    passed[static_cast<std::size_t>(cluster)] = true;
     const std::int32_t first_sector = cluster_to_sector(image, cluster);
     if (first_sector < 0) {
       std::printf("can't get sector from cluster 0x%X\n", static_cast<unsigned int>(cluster));

@@ -159,18 +159,51 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ReadTest, testing::ValuesIn(kReadCases),
                            return param_info.param.label;
                          });
 
-TEST_F(DiskImageTest, ReadsALoopingChainOnlyAsFarAsTheSize) {
+// A chain that comes back to one of its own clusters before the size is covered is broken: the
+// clusters it would hand out again are not the rest of the file. Reading and writing stop at
+// the repeated link after the clusters before it, like at a chain that ends too soon.
+TEST_F(DiskImageTest, StopsAtAChainThatLoopsBeforeTheSizeIsCovered) {
   FdiBuilder builder(FdiGeometry::k1280Sectors);
   const std::vector<std::uint8_t> data = pattern_bytes(3 * 1024, 4);
   // Cluster 3's link goes back to cluster 1's: 1, 2, 3, 1, 2, 3, ...
   const FdiPlacement placed = builder.add_file("LOOP.BIN", data, options().with_size(kMapBytes));
   builder.set_fat_entry(placed.clusters[2], static_cast<std::uint16_t>(placed.clusters[0]));
+  ASSERT_EQ(placed.clusters[0], 2);
   open_built(builder);
-  std::vector<std::uint8_t> buffer(kMapBytes);
-  EXPECT_EQ(read_image_file(image_, "LOOP.BIN", buffer, 0), 0);
-  for (std::size_t i = 0; i < kMapBytes; ++i) {
-    ASSERT_EQ(buffer[i], data[i % data.size()]) << i;
-  }
+  const std::string message = "illegal cluster 0x2\n";
+
+  std::vector<std::uint8_t> buffer(kMapBytes, kUntouched);
+  EXPECT_EQ(captured_stdout([&] { EXPECT_EQ(read_image_file(image_, "LOOP.BIN", buffer, 0), -1); }),
+            message);
+  std::vector<std::uint8_t> expected(kMapBytes, kUntouched);
+  std::copy(data.begin(), data.end(), expected.begin());
+  EXPECT_EQ(buffer, expected);
+
+  std::vector<std::uint8_t> written(4 * 1024);
+  for (std::size_t i = 0; i < written.size(); ++i)
+    written[i] = static_cast<std::uint8_t>(i / 1024 + 1);
+  EXPECT_EQ(
+      captured_stdout([&] { EXPECT_EQ(write_image_file(image_, "LOOP.BIN", written, 0), -1); }),
+      "file size mismatch 'LOOP.BIN' 13104 != 4096 ... ignored\n" + message);
+  // The three clusters of the loop were written once each, with the data's first 3072 bytes.
+  std::vector<std::uint8_t> file(kMapBytes);
+  ASSERT_EQ(captured_stdout([&] { EXPECT_EQ(read_image_file(image_, "LOOP.BIN", file, 0), -1); }),
+            message);
+  EXPECT_EQ(std::vector<std::uint8_t>(file.begin(), file.begin() + 3 * 1024),
+            std::vector<std::uint8_t>(written.begin(), written.begin() + 3 * 1024));
+}
+
+// A chain that goes on past the file's last cluster, even back into the file, is no error.
+TEST_F(DiskImageTest, ReadsAFileWhoseChainLoopsBehindItsLastCluster) {
+  FdiBuilder builder(FdiGeometry::k1232Sectors);
+  const std::vector<std::uint8_t> data = pattern_bytes(3 * 1024, 6);
+  const FdiPlacement placed = builder.add_file("LOOP.BIN", data);
+  builder.set_fat_entry(placed.clusters[2], static_cast<std::uint16_t>(placed.clusters[0]));
+  open_built(builder);
+  std::vector<std::uint8_t> buffer(data.size());
+  EXPECT_EQ(captured_stdout([&] { EXPECT_EQ(read_image_file(image_, "LOOP.BIN", buffer, 0), 0); }),
+            "");
+  EXPECT_EQ(buffer, data);
 }
 
 TEST_F(DiskImageTest, ReadAndWriteNameTheFileTheyCannotFind) {
