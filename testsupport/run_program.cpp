@@ -181,6 +181,7 @@ ProgramResult run_program(const std::vector<std::string>& command,
 }
 
 std::vector<std::string> split_lines(const std::string& text) {
+  const bool crlf = windows_tools();
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -189,7 +190,9 @@ std::vector<std::string> split_lines(const std::string& text) {
       lines.push_back(text.substr(start));
       break;
     }
-    lines.push_back(text.substr(start, end - start));
+    std::size_t line_end = end;
+    if (crlf && line_end > start && text[line_end - 1] == '\r') --line_end;
+    lines.push_back(text.substr(start, line_end - start));
     start = end + 1;
   }
   return lines;
@@ -215,15 +218,15 @@ bool running_under_emulator() {
   return false;
 }
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "mosaic-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw std::system_error(errno, std::generic_category(), "mkdtemp");
+bool windows_tools() {
+  for (const char* name : {"DIRMOSAIC_PROGRAM", "FDMOSAIC_PROGRAM"}) {
+    const std::vector<std::string> command = tool_command(name, "");
+    const std::string& program = command.back();
+    if (program.size() >= 4 && program.compare(program.size() - 4, 4, ".exe") == 0) return true;
   }
-  path_ = pattern;
+  return false;
 }
 
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+char tool_directory_separator() {
+  return windows_tools() ? '\\' : '/';
 }

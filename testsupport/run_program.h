@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/temp_dir.h"
+
 // Running the built tools from end-to-end tests (POSIX: fork, exec and pipes).
 
 struct ProgramResult {
@@ -26,7 +28,9 @@ ProgramResult run_program(const std::vector<std::string>& command,
                           bool close_stdin_early = false);
 
 // The lines of a program's output without their '\n'; text after the last '\n' makes one more
-// line, so "a\nb" and "a\nb\n" both give {"a", "b"}, and "" gives none.
+// line, so "a\nb" and "a\nb\n" both give {"a", "b"}, and "" gives none. When the tools are
+// Windows programs (windows_tools()), whose standard output ends lines with "\r\n" as the
+// console does there, the '\r' of such a line end goes too.
 std::vector<std::string> split_lines(const std::string& text);
 
 // The command that starts a tool: the words of the environment variable env_name (split on
@@ -39,17 +43,10 @@ std::vector<std::string> tool_command(const char* env_name, const char* built_pa
 // so tests then leave out the check that the tool wrote nothing there.
 bool running_under_emulator();
 
-// A fresh, empty directory under the system's temporary directory, removed with all its
-// contents when the object goes. Throws std::runtime_error when it cannot be made.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
+// True when the tools run are Windows programs: DIRMOSAIC_PROGRAM or FDMOSAIC_PROGRAM holds a
+// command whose last word ends in ".exe", e.g. "wine64 /path/dirmosaic.exe".
+bool windows_tools();
 
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+// The directory separator of the platform the tools are built for: '\\' for Windows programs,
+// '/' otherwise.
+char tool_directory_separator();
