@@ -108,7 +108,7 @@ TEST_F(LoadEgaTilesTest, FillsTheSetFromTheDataDirectory) {
   write_file(path_in("data"), file);
   ShapeSet shapes;
   testing::internal::CaptureStdout();
-  ASSERT_EQ(load_ega_tiles((temp.path() / "data").c_str(), shapes), 0);
+  ASSERT_EQ(load_ega_tiles((temp.path() / "data").string().c_str(), shapes), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(shapes.tile_width, 16);
   EXPECT_EQ(shapes.tile_height, 16);

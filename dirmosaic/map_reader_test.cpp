@@ -73,7 +73,7 @@ TEST(ReadMapFromDir, ReportsAFailedUnpack) {
   write_file(temp.path() / "MAP.BIN", numbered_bytes(100));
   std::vector<std::uint8_t> buffer(100);
   testing::internal::CaptureStdout();
-  EXPECT_EQ(read_map_from_dir(temp.path().c_str(), "MAP.BIN", buffer), -1);
+  EXPECT_EQ(read_map_from_dir(temp.path().string().c_str(), "MAP.BIN", buffer), -1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "error: data size mismatch\nerror: convert map data\n");
 }

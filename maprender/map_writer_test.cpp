@@ -124,7 +124,7 @@ TEST_P(WriteMapBitmapTest, WritesAsksOrRefuses) {
   std::istringstream answers(c.answers);
 
   testing::internal::CaptureStdout();
-  const int result = write_map_bitmap(path.c_str(), small.canvas, c.overwrite, answers);
+  const int result = write_map_bitmap(path.string().c_str(), small.canvas, c.overwrite, answers);
   const std::string output = testing::internal::GetCapturedStdout();
 
   EXPECT_EQ(result, c.result);

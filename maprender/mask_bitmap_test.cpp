@@ -183,7 +183,7 @@ TEST_P(LoadMaskBitmapTest, ReducesToBlackAndWhiteOrFails) {
   ShapeSet mask;
   testing::internal::CaptureStdout();
   const int result =
-      load_mask_bitmap(path.c_str(), mask, c.tile_width, c.tile_height, c.columns, c.rows);
+      load_mask_bitmap(path.string().c_str(), mask, c.tile_width, c.tile_height, c.columns, c.rows);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), with_path(c.output, path.string()));
   EXPECT_EQ(result, c.result);
 

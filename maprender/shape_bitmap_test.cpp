@@ -153,7 +153,8 @@ TEST_P(LoadShapeBitmapTest, FillsTheSetOrFails) {
 
   ShapeSet shapes;
   testing::internal::CaptureStdout();
-  const int result = load_shape_bitmap(path.c_str(), shapes, c.tiles.columns, c.tiles.rows);
+  const int result =
+      load_shape_bitmap(path.string().c_str(), shapes, c.tiles.columns, c.tiles.rows);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), with_path(c.output, path.string()));
   EXPECT_EQ(result, c.result);
 
