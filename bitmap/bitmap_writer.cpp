@@ -139,20 +139,31 @@ void stage_wide_row(BlockWriter& out, int bit_count, const std::uint8_t* src, st
   if (fill != 0) std::fill_n(out.reserve(fill), fill, std::uint8_t{0});
 }
 
-// Writes the rows bottom-up; false when a write failed.
+// Writes the rows bottom-up; false when a write failed. Rows that fit a block are staged as
+// many to a block as fit, and within a block packed in the order in which they lie in memory,
+// each landing at its place in the file's bottom-up order. That makes one forward sweep over
+// the pixels, which the processor's prefetching follows; read row by row backwards, a canvas
+// that is no longer in the cache stalls at the start of every row.
 bool write_rows(std::ostream& file, int bit_count, std::size_t width, std::size_t height,
                 std::size_t stride, const std::uint8_t* pixels) {
   BlockWriter out(file);
   const std::size_t row_bytes = width * static_cast<std::size_t>(bytes_per_pixel(bit_count));
-  const std::size_t data = packed_length(bit_count, width);
-  for (std::size_t r = height; r-- > 0 && out.ok();) {
-    const std::uint8_t* src = pixels + r * row_bytes;
-    if (stride <= kStageSize) {
-      std::uint8_t* dst = out.reserve(stride);
-      pack_pixels(bit_count, src, width, dst);
-      std::fill(dst + data, dst + stride, std::uint8_t{0});
-    } else {
-      stage_wide_row(out, bit_count, src, width, stride);
+  if (stride > kStageSize) {
+    for (std::size_t r = height; r-- > 0 && out.ok();)
+      stage_wide_row(out, bit_count, pixels + r * row_bytes, width, stride);
+  } else {
+    const std::size_t data = packed_length(bit_count, width);
+    const std::size_t rows_per_block = kStageSize / stride;
+    // Rows first to end - 1 make the next block; row end - 1 comes first in the file.
+    for (std::size_t end = height; end > 0 && out.ok();) {
+      const std::size_t first = end - std::min(rows_per_block, end);
+      std::uint8_t* block = out.reserve((end - first) * stride);
+      for (std::size_t r = first; r < end; ++r) {
+        std::uint8_t* dst = block + (end - 1 - r) * stride;
+        pack_pixels(bit_count, pixels + r * row_bytes, width, dst);
+        std::fill(dst + data, dst + stride, std::uint8_t{0});
+      }
+      end = first;
     }
   }
   out.flush();
