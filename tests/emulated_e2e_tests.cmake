@@ -13,11 +13,13 @@ if(NOT MOSAIC_HOST_BUILD_DIR)
 endif()
 
 string(JOIN " " emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
+set(e2e_environment ${MOSAIC_TEST_ENVIRONMENT}
+  "DIRMOSAIC_PROGRAM=${emulator} $<TARGET_FILE:dirmosaic>"
+  "FDMOSAIC_PROGRAM=${emulator} $<TARGET_FILE:fdmosaic>")
 file(GLOB e2e_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_e2e_test.cpp)
 foreach(source IN LISTS e2e_sources)
   get_filename_component(name "${source}" NAME_WE)
   add_test(NAME ${name} COMMAND "${MOSAIC_HOST_BUILD_DIR}/tests/${name}")
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "${MOSAIC_TEST_ENVIRONMENT};DIRMOSAIC_PROGRAM=${emulator} $<TARGET_FILE:dirmosaic>;FDMOSAIC_PROGRAM=${emulator} $<TARGET_FILE:fdmosaic>"
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${e2e_environment}"
     FIXTURES_REQUIRED "${MOSAIC_TEST_FIXTURES}")
 endforeach()
