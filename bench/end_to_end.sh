@@ -72,6 +72,7 @@ time_us() {
   local start=${EPOCHREALTIME/./}
   "$@"
   local end=${EPOCHREALTIME/./}
+  # shellcheck disable=SC2034  # result names the caller's variable
   result=$((end - start))
 }
 
