@@ -42,6 +42,7 @@ class CrossBuildTest : public testing::TestWithParam<Tool> {};
 
 TEST_P(CrossBuildTest, BothBuildsWriteTheSameFiles) {
   const Tool& tool = GetParam();
+  // With the variable unset, tool_command hands back the empty built path given here.
   const std::vector<std::string> other = tool_command(tool.env_name, "");
   if (other.front().empty()) {
     GTEST_SKIP() << "no other build to compare with: " << tool.env_name << " is not set";
