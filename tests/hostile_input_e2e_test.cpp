@@ -125,8 +125,14 @@ const Bytes& map_file() {
 
 // How a case damages the disk image. In the 1232-sector format the builder gives MAP.BIN
 // clusters 2 to 14 and EGCTILES.BIN clusters 15 to 44, in chain order.
+// One FAT entry changed after the files are placed; cluster 0 changes nothing.
+struct FatLink {
+  std::int32_t cluster = 0;
+  std::uint16_t link = 0;
+};
+
 struct ImageDamage {
-  std::vector<std::pair<std::int32_t, std::uint16_t>> fat_links = {};  // cluster, new link
+  FatLink fat_link = {};
   FdiEntryOptions map_entry = {};
   FdiEntryOptions tiles_entry = {};
   std::optional<std::uint8_t> root_directory_fill = std::nullopt;
@@ -138,8 +144,8 @@ Bytes build_image(const ImageDamage& damage) {
   builder.add_volume_label("ORVANE");
   builder.add_file("MAP.BIN", map_file(), damage.map_entry);
   builder.add_file("EGCTILES.BIN", encode_egc_tiles(make_egc_pattern_sheet()), damage.tiles_entry);
-  for (const auto& [cluster, link] : damage.fat_links)
-    builder.set_fat_entry(cluster, link);
+  if (damage.fat_link.cluster != 0)
+    builder.set_fat_entry(damage.fat_link.cluster, damage.fat_link.link);
   Bytes image = builder.build();
   const FdiLayout layout = builder.layout();
   const auto fill = [&](std::int32_t first_sector, std::int32_t sectors, std::uint8_t value) {
@@ -284,14 +290,14 @@ const HostileCase kCases[] = {
 
     // FAT chains that loop or cross. The builder gives MAP.BIN clusters 2 to 14 and
     // EGCTILES.BIN clusters 15 to 44, each chain in order.
-    bad_image("MapChainLoopsBack", {.fat_links = {{9, 3}}}, ImageFile::kMap, "illegal cluster 0x3"),
-    bad_image("MapChainLoopsOnItsFirstCluster", {.fat_links = {{2, 2}}}, ImageFile::kMap,
+    bad_image("MapChainLoopsBack", {.fat_link = {9, 3}}, ImageFile::kMap, "illegal cluster 0x3"),
+    bad_image("MapChainLoopsOnItsFirstCluster", {.fat_link = {2, 2}}, ImageFile::kMap,
               "illegal cluster 0x2"),
-    bad_image("TilesChainLoopsBack", {.fat_links = {{40, 20}}}, ImageFile::kTiles,
+    bad_image("TilesChainLoopsBack", {.fat_link = {40, 20}}, ImageFile::kTiles,
               "illegal cluster 0x14"),
-    bad_image("MapChainCrossesIntoTheTilesEnd", {.fat_links = {{5, 43}}}, ImageFile::kMap,
+    bad_image("MapChainCrossesIntoTheTilesEnd", {.fat_link = {5, 43}}, ImageFile::kMap,
               "illegal cluster 0xFFF"),
-    bad_image("TilesChainCrossesIntoTheMapEnd", {.fat_links = {{20, 13}}}, ImageFile::kTiles,
+    bad_image("TilesChainCrossesIntoTheMapEnd", {.fat_link = {20, 13}}, ImageFile::kTiles,
               "illegal cluster 0xFFF"),
     bad_image("FatFullOf0xFF", {.fat_fill = 0xFF}, ImageFile::kTiles, "illegal cluster 0xFFF"),
 
