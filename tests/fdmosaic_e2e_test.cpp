@@ -76,7 +76,7 @@ std::vector<std::uint8_t> map_pattern(std::size_t size) {
 }
 
 // What goes into the working directory as the disk image.
-struct ImageSpec {
+struct ImageRecipe {
   bool present = true;
   const char* file_name = "OV_Orvane.fdi";
   FdiGeometry geometry = FdiGeometry::k1232Sectors;
@@ -90,22 +90,22 @@ struct ImageSpec {
   int length_change = 0;  // bytes appended to (or, when negative, cut from) the image file
 };
 
-std::vector<std::uint8_t> build_image(const ImageSpec& spec) {
-  FdiBuilder builder(spec.geometry);
+std::vector<std::uint8_t> build_image(const ImageRecipe& recipe) {
+  FdiBuilder builder(recipe.geometry);
   builder.add_volume_label("ORVANE");
   FdiEntryOptions options;
-  options.fragmented = spec.fragmented;
-  options.chain_break = spec.map_break;
-  builder.add_file(spec.map_name, map_pattern(spec.map_size), options);
-  options.chain_break = spec.tiles_break;
+  options.fragmented = recipe.fragmented;
+  options.chain_break = recipe.map_break;
+  builder.add_file(recipe.map_name, map_pattern(recipe.map_size), options);
+  options.chain_break = recipe.tiles_break;
   std::vector<std::uint8_t> tiles = encode_egc_tiles(make_egc_pattern_sheet());
-  tiles.resize(tiles.size() + spec.tiles_extra, 0xFF);
-  builder.add_file(spec.tiles_name, tiles, options);
+  tiles.resize(tiles.size() + recipe.tiles_extra, 0xFF);
+  builder.add_file(recipe.tiles_name, tiles, options);
   std::vector<std::uint8_t> image = builder.build();
-  if (spec.length_change > 0) {
-    image.resize(image.size() + static_cast<std::size_t>(spec.length_change), 0xE5);
+  if (recipe.length_change > 0) {
+    image.resize(image.size() + static_cast<std::size_t>(recipe.length_change), 0xE5);
   } else {
-    image.resize(image.size() - static_cast<std::size_t>(-spec.length_change));
+    image.resize(image.size() - static_cast<std::size_t>(-recipe.length_change));
   }
   return image;
 }
@@ -135,7 +135,7 @@ const std::vector<std::uint8_t> kOldContents = {'o', 'l', 'd'};
 struct E2eCase {
   const char* name = nullptr;
   std::vector<std::string> arguments = {};
-  ImageSpec image = {};
+  ImageRecipe image = {};
   std::vector<std::string> lines = {};  // the whole standard output
   int status = 1;
   std::string stdin_text = {};
