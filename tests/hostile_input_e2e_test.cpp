@@ -52,7 +52,7 @@ constexpr const char* kImage = "OV_Orvane.fdi";
 
 // --- shape bitmaps, built field by field so that a case can break any one of them -----------
 
-struct BmpSpec {
+struct BmpRecipe {
   std::uint32_t width = 16;
   std::int32_t height = 4;
   std::uint16_t bit_count = 8;
@@ -75,7 +75,7 @@ void put(Bytes& bytes, std::size_t pos, std::uint32_t value, int size) {
 
 // The file: header, palette, then the rows (a pattern of indices), cut at `keep`. Lengths are
 // computed in 32 bits, as a writer of such a file would have stored them.
-Bytes make_bmp(const BmpSpec& s) {
+Bytes make_bmp(const BmpRecipe& s) {
   const std::uint32_t entries = s.bit_count <= 8 ? 1u << s.bit_count : 0u;
   const std::uint32_t offset = 54 + 4 * entries;
   const std::uint32_t stride = (s.width * s.bit_count + 31) / 32 * 4;
@@ -201,11 +201,11 @@ const std::string kCantReadHeader = "error: read_bitmap() - can't read bitmap he
 const std::vector<std::string> kAllOutputs(kOutputs.begin(), kOutputs.end());
 
 // A shape bitmap that both tools refuse; the cause lines, then the loader's and the tool's.
-HostileCase bad_shape(const char* name, const BmpSpec& spec, Lines causes) {
+HostileCase bad_shape(const char* name, const BmpRecipe& recipe, Lines causes) {
   causes.push_back(std::string("error: read '") + kShape + "'");
   causes.push_back(std::string("error: read shape bitmap '") + kShape + "'");
   return {.name = name,
-          .shape = make_bmp(spec),
+          .shape = make_bmp(recipe),
           .existing = kAllOutputs,
           .overwrite = true,
           .lines = causes};
