@@ -7,7 +7,7 @@
 #include <new>
 #include <string>
 
-#include "maprender/host_fs.h"
+#include "platform/host_fs.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "maprender/host_fs.h"
+#include "platform/host_fs.h"
 #include "maprender/map_data.h"
 
 int read_map_from_dir(const char* data_path, const char* file_name,

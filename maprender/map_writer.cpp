@@ -7,7 +7,7 @@
 
 #include "bitmap/bitmap_header.h"
 #include "bitmap/bitmap_writer.h"
-#include "maprender/host_fs.h"
+#include "platform/host_fs.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "maprender/host_fs.h"
+#include "platform/host_fs.h"
 
 #include <gtest/gtest.h>
 
