@@ -1,4 +1,4 @@
-#include "diskimage/dir_entry.h"
+#include "diskimage/dir_lookup.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "diskimage/dir_entry.h"
+#include "diskimage/dir_lookup.h"
 #include "diskimage/dir_path.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "diskimage/dir_entry.h"
+#include "diskimage/dir_lookup.h"
 #include "diskimage/disk_image.h"
 
 // Size of a root-directory file; -1 after a message.

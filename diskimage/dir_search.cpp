@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "diskimage/dir_entry.h"
+#include "diskimage/dir_lookup.h"
 #include "diskimage/disk_image.h"
 #include "diskimage/sector_span.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "diskimage/dir_entry.h"
+#include "diskimage/dir_lookup.h"
 #include "diskimage/disk_image.h"
 
 std::optional<DirEntry> find_root_file(DiskImage& image, const char* name, int ignore_case) {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "diskimage/dir_entry.h"
+#include "diskimage/dir_lookup.h"
 #include "diskimage/disk_image.h"
 
 // The root-directory entry of a file named in 8.3 form. Prints "illegal filename" or

@@ -1,6 +1,6 @@
 #include <cstddef>
 
-#include "diskimage/dir_entry.h"
+#include "diskimage/dir_lookup.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "diskimage/dir_entry.h"
+#include "diskimage/dir_lookup.h"
 #include "diskimage/disk_image.h"
 #include "diskimage/root_file.h"
 
