@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "diskimage/dir_lookup.h"
-#include "diskimage/dir_path.h"
 #include "diskimage/disk_image.h"
 #include "diskimage/disk_image_test_fixture.h"
 #include "testsupport/bmp_fixture.h"

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "diskimage/dir_lookup.h"
-#include "diskimage/dir_path.h"
 #include "diskimage/disk_image.h"
 #include "diskimage/image_file.h"
 #include "fuzz/disk_image_input.h"
