@@ -106,8 +106,73 @@ void BM_write_block_file(benchmark::State& state) {
   set_file_bytes(state, drawn.header);
 }
 
+// An image whose rows are longer than the writer's staging block, which no map reaches:
+// 24-bit rows of 48000 pixels (144000 bytes) or 8-bit rows of 160000, 35 MiB or so either way.
+struct WideImage {
+  BitmapHeader header;
+  std::vector<std::uint8_t> pixels;
+  bool ok = false;
+};
+
+WideImage wide_image(std::int64_t bit_count) {
+  WideImage image;
+  const std::uint32_t width = bit_count == 24 ? 48000 : 160000;
+  const std::int32_t height = bit_count == 24 ? 256 : 224;
+  image.ok =
+      make_bitmap_header(image.header, width, height, static_cast<std::uint16_t>(bit_count)) == 0;
+  image.pixels.assign(std::size_t{width} * static_cast<std::size_t>(height) *
+                          static_cast<std::size_t>(bit_count / 8),
+                      7);
+  return image;
+}
+
+void set_wide_arguments(benchmark::internal::Benchmark* bench) {
+  bench->ArgName("bits")->Arg(24)->Arg(8);
+}
+
+void BM_write_bitmap_wide_null(benchmark::State& state) {
+  const WideImage image = wide_image(state.range(0));
+  if (!image.ok) {
+    state.SkipWithError("no header");
+    return;
+  }
+  NullStream out;
+  for (auto _ : state) {
+    if (write_bitmap(out, image.header, {}, image.pixels) != 0) {
+      state.SkipWithError("write_bitmap failed");
+      break;
+    }
+  }
+  set_file_bytes(state, image.header);
+}
+
+// Open (cutting the previous file), write_bitmap, close.
+void BM_write_bitmap_wide_file(benchmark::State& state) {
+  const WideImage image = wide_image(state.range(0));
+  if (!image.ok) {
+    state.SkipWithError("no header");
+    return;
+  }
+  const std::string path = scratch_path("write_wide.bmp").string();
+  for (auto _ : state) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    const int written = write_bitmap(file, image.header, {}, image.pixels);
+    file.close();
+    if (written != 0 || file.fail()) {
+      state.SkipWithError("write_bitmap failed");
+      break;
+    }
+  }
+  set_file_bytes(state, image.header);
+}
+
 }  // namespace
 
+BENCHMARK(BM_write_bitmap_wide_null)->Apply(set_wide_arguments)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_write_bitmap_wide_file)
+    ->Apply(set_wide_arguments)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK(BM_write_bitmap_null)->Apply(set_canvas_arguments)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_write_block_null)->Apply(set_canvas_arguments)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_write_bitmap_file)

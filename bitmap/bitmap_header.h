@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "bitmap/bitmap_result.h"
+
 // Every field of a BMP file header and Windows V3 info header except the magic "BM", in file
 // order. Stored little-endian in files.
 struct BitmapHeader {
@@ -32,15 +34,36 @@ inline constexpr std::uint32_t kBitmapInfoSize = 40;
 [[nodiscard]] int palette_entry_count(int bit_count);
 
 // Bytes per pixel in memory: (bit_count + 7) / 8.
-[[nodiscard]] constexpr int bytes_per_pixel(int bit_count) { return (bit_count + 7) / 8; }
+[[nodiscard]] constexpr int bytes_per_pixel(int bit_count) {
+  return (bit_count + 7) / 8;
+}
 
 // Offset of the pixel data: 54 plus the palette bytes.
 [[nodiscard]] std::uint32_t expected_data_offset(int bit_count);
 
-// Fills header for an image of the given size and bit count. Returns 0, or -1 for an
-// unsupported bit count, a negative height, or a data or file length beyond 32 bits.
-[[nodiscard]] int make_bitmap_header(BitmapHeader& header, std::uint32_t width,
-                                     std::int32_t height, std::uint16_t bit_count);
+// Sizes of an image in 64 bits, so that sizes taken from a header or a caller can be bounded
+// against kMaxStoredLength before anything is allocated or indexed with them.
+inline constexpr std::uint64_t kMaxStoredLength = 0xFFFFFFFFu;
 
-// Length of one stored row, padded to 4 bytes; -1 for an unsupported bit count.
+// Length of one stored row: its packed pixels rounded up to a multiple of 4 bytes. 0 for an
+// unsupported bit count.
+[[nodiscard]] std::uint64_t stored_row_length(std::uint32_t width, int bit_count);
+
+// Length of the whole file: 54 bytes, the palette, then height stored rows. 0 for an
+// unsupported bit count.
+[[nodiscard]] std::uint64_t stored_file_length(std::uint32_t width, std::uint32_t height,
+                                               int bit_count);
+
+// Bytes of the pixel buffer of a width x height image: one byte per pixel up to 8 bits.
+[[nodiscard]] std::uint64_t pixel_buffer_length(std::uint64_t width, std::uint64_t height,
+                                                int bit_count);
+
+// The stored row length as a signed 32-bit value (wrapping beyond it); -1 for an unsupported
+// bit count. A negative width rounds its packed bytes toward zero.
 [[nodiscard]] int row_stride(std::int32_t width, std::int32_t bit_count);
+
+// Fills header for an image of the given size and bit count. Returns kBitmapOk, or
+// kBitmapError for an unsupported bit count, a negative height, or a data or file length
+// beyond 32 bits.
+[[nodiscard]] int make_bitmap_header(BitmapHeader& header, std::uint32_t width, std::int32_t height,
+                                     std::uint16_t bit_count);

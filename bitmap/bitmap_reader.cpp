@@ -5,8 +5,8 @@
 #include <new>
 #include <optional>
 
+#include "bitmap/bitmap_header.h"
 #include "bitmap/bitmap_result.h"
-#include "bitmap/image_size.h"
 #include "bitmap/le_bytes.h"
 
 namespace {
@@ -83,20 +83,21 @@ void unpack_row(int bit_count, const std::uint8_t* src, std::size_t width, std::
 }  // namespace
 
 int read_bitmap_palette(std::istream& file, std::span<PaletteEntry> palette, int count) {
-  if (count < 1 || count > 256 || static_cast<std::size_t>(count) > palette.size()) return -1;
+  if (count < 1 || count > 256 || static_cast<std::size_t>(count) > palette.size())
+    return kBitmapError;
   std::array<std::uint8_t, 1024> bytes{};
   const auto n = static_cast<std::size_t>(count);
-  if (!read_exactly(file, bytes.data(), 4 * n)) return -1;
+  if (!read_exactly(file, bytes.data(), 4 * n)) return kBitmapError;
   for (std::size_t i = 0; i < n; ++i) {
     palette[i] = PaletteEntry{bytes[4 * i], bytes[4 * i + 1], bytes[4 * i + 2], bytes[4 * i + 3]};
   }
-  return 0;
+  return kBitmapOk;
 }
 
 int read_bitmap_header(std::istream& file, BitmapHeader& header) {
   std::array<std::uint8_t, kBitmapFileHeaderSize> bytes{};
-  if (!read_exactly(file, bytes.data(), bytes.size())) return -1;
-  if (bytes[0] != 'B' || bytes[1] != 'M') return -1;
+  if (!read_exactly(file, bytes.data(), bytes.size())) return kBitmapError;
+  if (bytes[0] != 'B' || bytes[1] != 'M') return kBitmapError;
   const std::uint8_t* pos = bytes.data() + 2;
   header.file_size = get_le32(pos, &pos);
   header.reserved1 = static_cast<std::uint16_t>(get_le16(pos, &pos));
@@ -134,7 +135,7 @@ int read_bitmap(std::istream& file, BitmapHeader& header, PaletteSlot* palette, 
   const auto height = static_cast<std::size_t>(header.height);
   const std::size_t row_bytes = width * static_cast<std::size_t>(bytes_per_pixel(bit_count));
   const int entries = palette_entry_count(bit_count);
-  const auto stride = static_cast<std::size_t>(stored_row_length(width, bit_count));
+  const auto stride = static_cast<std::size_t>(stored_row_length(header.width, bit_count));
 
   if (row_bytes * height > kShortStreamPixelAllowance) {
     const std::size_t palette_bytes = 4 * static_cast<std::size_t>(entries);
@@ -162,7 +163,7 @@ int read_bitmap(std::istream& file, BitmapHeader& header, PaletteSlot* palette, 
         std::puts("error: memory exhaust!");
         return kBitmapNoMemory;
       }
-      if (read_bitmap_palette(file, *palette, entries) != 0) {
+      if (read_bitmap_palette(file, *palette, entries) != kBitmapOk) {
         std::puts("error: read_bitmap() - can't read palette");
         return kBitmapError;
       }
@@ -182,4 +183,60 @@ int read_bitmap(std::istream& file, BitmapHeader& header, PaletteSlot* palette, 
     unpack_row(bit_count, row.data(), width, pixels->data() + r * row_bytes);
   }
   return kBitmapOk;
+}
+
+int check_bitmap_header(BitmapHeader& header) {
+  if (header.info_size != kBitmapInfoSize) {
+    std::puts("error: check_bitmap_header() - not supported header type - support only Windows V3");
+    return kBitmapError;
+  }
+  if (header.planes != 1) return kBitmapError;
+  if (header.compression != 0) {
+    std::puts("error: check_bitmap_header() - not support compression");
+    return kBitmapError;
+  }
+  if (!is_supported_bit_count(header.bit_count)) {
+    std::puts("error: check_bitmap_header() - unknown bit count");
+    return kBitmapError;
+  }
+
+  // Expected lengths wrap around in 32 bits; the reader bounds the real sizes afterwards.
+  const std::uint32_t offset = expected_data_offset(header.bit_count);
+  const auto stride = static_cast<std::uint32_t>(
+      row_stride(static_cast<std::int32_t>(header.width), header.bit_count));
+  const std::uint32_t data_length = stride * static_cast<std::uint32_t>(header.height);
+  const std::uint32_t file_length = data_length + offset;
+
+  if (header.data_offset != offset) {
+    std::printf("error: check_bitmap_header() - offset size 0x%X != 0x%X\n",
+                static_cast<unsigned>(header.data_offset), static_cast<unsigned>(offset));
+    return kBitmapError;
+  }
+  int warnings = 0;
+  if (header.image_size == 0) {
+    std::printf("warning: check_bitmap_header() - data length is 0 ... corrected: 0x%X\n",
+                static_cast<unsigned>(data_length));
+    header.image_size = data_length;
+    ++warnings;
+  }
+  if (header.image_size != data_length) {
+    std::printf("error: check_bitmap_header() - data length 0x%X != 0x%X\n",
+                static_cast<unsigned>(header.image_size), static_cast<unsigned>(data_length));
+    return kBitmapError;
+  }
+  if (header.file_size == 0) {
+    std::puts("warning: check_bitmap_header() - file length is 0");
+    return warnings + 1;
+  }
+  if (header.file_size > file_length) {
+    std::printf("warning: check_bitmap_header() - file length 0x%X > 0x%X\n",
+                static_cast<unsigned>(header.file_size), static_cast<unsigned>(file_length));
+    return warnings + 1;
+  }
+  if (header.file_size < file_length) {
+    std::printf("error: check_bitmap_header() - file length 0x%X < 0x%X\n",
+                static_cast<unsigned>(header.file_size), static_cast<unsigned>(file_length));
+    return kBitmapError;
+  }
+  return warnings;
 }

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "bitmap/image_size.h"
+#include "bitmap/bitmap_result.h"
 #include "bitmap/le_bytes.h"
 
 namespace {
@@ -34,15 +34,6 @@ class BlockWriter {
     std::uint8_t* room = stage_.data() + used_;
     used_ += n;
     return room;
-  }
-
-  // Writes n bytes straight from data, after what is staged.
-  void write_through(const std::uint8_t* data, std::size_t n) {
-    flush();
-    if (ok_) {
-      out_.write(reinterpret_cast<const char*>(data), as_streamsize(n));
-      ok_ = out_.good();
-    }
   }
 
   void flush() {
@@ -121,21 +112,20 @@ std::size_t packed_length(int bit_count, std::size_t count) {
   return (count * static_cast<std::size_t>(bit_count) + 7) / 8;
 }
 
-// Stages one stored row (data and zero fill) too long for a single block, in pieces.
+// Stages one stored row (data and zero fill) too long for a single block, in pieces of whole
+// bytes, so that the pieces pack exactly as the row would in one go. Such rows go through the
+// block like any other: writing them straight from the pixels saves the copy but was no faster
+// into a real file (35 MiB of 24-bit rows of 144000 bytes: 58 to 86 ms staged, 100 to 104 ms
+// straight).
 void stage_wide_row(BlockWriter& out, int bit_count, const std::uint8_t* src, std::size_t width,
                     std::size_t stride) {
-  const std::size_t data = packed_length(bit_count, width);
-  if (bit_count >= 8) {
-    out.write_through(src, data);
-  } else {
-    // Whole bytes per piece, so the pieces pack exactly as the row would in one go.
-    const std::size_t per_piece = kStageSize * 8 / static_cast<std::size_t>(bit_count);
-    for (std::size_t x = 0; x < width && out.ok(); x += per_piece) {
-      const std::size_t n = std::min(per_piece, width - x);
-      pack_pixels(bit_count, src + x, n, out.reserve(packed_length(bit_count, n)));
-    }
+  const std::size_t per_piece = kStageSize * 8 / static_cast<std::size_t>(bit_count);
+  const auto pixel_bytes = static_cast<std::size_t>(bytes_per_pixel(bit_count));
+  for (std::size_t x = 0; x < width && out.ok(); x += per_piece) {
+    const std::size_t n = std::min(per_piece, width - x);
+    pack_pixels(bit_count, src + x * pixel_bytes, n, out.reserve(packed_length(bit_count, n)));
   }
-  const std::size_t fill = stride - data;
+  const std::size_t fill = stride - packed_length(bit_count, width);
   if (fill != 0) std::fill_n(out.reserve(fill), fill, std::uint8_t{0});
 }
 
@@ -203,11 +193,12 @@ int write_bitmap_header(std::ostream& file, const BitmapHeader& header) {
   pos = put_le32(pos, header.colors_used);
   put_le32(pos, header.colors_important);
   file.write(reinterpret_cast<const char*>(bytes.data()), as_streamsize(bytes.size()));
-  return file.good() ? 0 : -1;
+  return file.good() ? kBitmapOk : kBitmapError;
 }
 
 int write_bitmap_palette(std::ostream& file, std::span<const PaletteEntry> palette, int count) {
-  if (count < 1 || count > 256 || static_cast<std::size_t>(count) > palette.size()) return -1;
+  if (count < 1 || count > 256 || static_cast<std::size_t>(count) > palette.size())
+    return kBitmapError;
   std::array<std::uint8_t, 1024> bytes{};
   std::size_t pos = 0;
   for (const PaletteEntry& entry : palette.first(static_cast<std::size_t>(count))) {
@@ -217,38 +208,42 @@ int write_bitmap_palette(std::ostream& file, std::span<const PaletteEntry> palet
     bytes[pos++] = entry.reserved;
   }
   file.write(reinterpret_cast<const char*>(bytes.data()), as_streamsize(pos));
-  return file.good() ? 0 : -1;
+  return file.good() ? kBitmapOk : kBitmapError;
 }
 
 int write_bitmap(std::ostream& file, const BitmapHeader& header,
                  std::span<const PaletteEntry> palette, std::span<const std::uint8_t> pixels) {
   const int bit_count = header.bit_count;
-  if (!is_supported_bit_count(bit_count) || header.height < 0) return -1;
+  if (!is_supported_bit_count(bit_count) || header.height < 0) return kBitmapError;
 
   // Refuse, before anything is written, what cannot be stored or would read past the buffers.
   const int entries = palette_entry_count(bit_count);
   const auto height = static_cast<std::uint64_t>(header.height);
-  const std::uint64_t stride = stored_row_length(header.width, bit_count);
-  if (stride * height + expected_data_offset(bit_count) > kMaxStoredLength) return -1;
-  if (pixels.size() < pixel_buffer_length(header.width, height, bit_count)) return -1;
-  if (!palette.empty() && palette.size() < static_cast<std::size_t>(entries)) return -1;
+  if (stored_file_length(header.width, static_cast<std::uint32_t>(height), bit_count) >
+      kMaxStoredLength) {
+    return kBitmapError;
+  }
+  if (pixels.size() < pixel_buffer_length(header.width, height, bit_count)) return kBitmapError;
+  if (!palette.empty() && palette.size() < static_cast<std::size_t>(entries)) return kBitmapError;
 
-  if (write_bitmap_header(file, header) != 0) {
+  if (write_bitmap_header(file, header) != kBitmapOk) {
     std::puts("error: write_bitmap() - can't write bitmap header");
-    return -1;
+    return kBitmapError;
   }
   if (entries != 0) {
-    const bool written = palette.empty() ? write_empty_palette(file, entries)
-                                         : write_bitmap_palette(file, palette, entries) == 0;
+    const bool written = palette.empty()
+                             ? write_empty_palette(file, entries)
+                             : write_bitmap_palette(file, palette, entries) == kBitmapOk;
     if (!written) {
       std::puts("error: write_bitmap() - can't write palette");
-      return -1;
+      return kBitmapError;
     }
   }
   if (!write_rows(file, bit_count, header.width, static_cast<std::size_t>(height),
-                  static_cast<std::size_t>(stride), pixels.data())) {
+                  static_cast<std::size_t>(stored_row_length(header.width, bit_count)),
+                  pixels.data())) {
     std::puts("error: write_bitmap() - can't write bitmap data");
-    return -1;
+    return kBitmapError;
   }
-  return 0;
+  return kBitmapOk;
 }

@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "bitmap/bitmap_result.h"
 #include "bitmap/palette_entry.h"
 
 // Index (0 to count - 1) of the palette entry nearest to the colour by squared distance of
@@ -15,8 +16,8 @@
 // and 32. An indexed side reads or writes through its palette (an empty span is "none"; a
 // 1-bit side then uses black and white); indexed targets take the nearest palette colour.
 // target: null is "missing"; an empty vector receives a new buffer; a filled one is reused.
-// Returns 0, -1 (missing buffers, unsupported bit count, missing palette, bad size) or -2
-// (memory).
+// Returns kBitmapOk, kBitmapError (missing buffers, unsupported bit count, missing palette,
+// bad size) or kBitmapNoMemory.
 [[nodiscard]] int convert_bit_count(std::int32_t width, std::int32_t height,
                                     std::int32_t source_bit_count,
                                     std::span<const PaletteEntry> source_palette,

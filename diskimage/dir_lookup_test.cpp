@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "diskimage/dir_entry.h"
-#include "diskimage/dir_path.h"
+#include "diskimage/dir_lookup.h"
 #include "diskimage/disk_image.h"
 #include "diskimage/disk_image_test_fixture.h"
 #include "testsupport/fdi_builder.h"

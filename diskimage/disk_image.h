@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 // An FDI disk image loaded whole into memory, with the geometry of the FAT12 volume inside it
@@ -26,6 +27,9 @@ struct DiskImage {
   std::int32_t sectors_per_cluster = 0;
 };
 
+// The one failure value of the disk image's operations and of the numbers they look up.
+inline constexpr int kDiskImageError = -1;
+
 // The FDI header in front of the volume.
 inline constexpr std::int32_t kFdiHeaderSize = 4096;
 
@@ -33,16 +37,18 @@ inline constexpr std::int32_t kFdiHeaderSize = 4096;
 inline constexpr std::int32_t kLastChainLink = 0xFEF;
 
 // Loads the image file at path, recognises its geometry from its length and decodes its FAT.
-// The record must be closed. Returns 0, or -1 after messages, leaving the record closed.
+// The record must be closed. Returns 0, or kDiskImageError after messages, leaving the record
+// closed.
 [[nodiscard]] int open_disk_image(DiskImage& image, const char* path, std::int32_t volume_offset);
 
 // Releases the buffers and closes the record; harmless on a closed record.
 void free_disk_image(DiskImage& image);
 
-// Derives cluster_count and builds fat from the first FAT copy. 0, or -1.
+// Derives cluster_count and builds fat from the first FAT copy. 0, or kDiskImageError.
 [[nodiscard]] int decode_fat(DiskImage& image);
 
-// First sector of a data cluster (2 to cluster_count + 1); -1 for every other value.
+// First sector of a data cluster (2 to cluster_count + 1); kDiskImageError for every other
+// value.
 [[nodiscard]] std::int32_t cluster_to_sector(const DiskImage& image, std::int32_t cluster);
 
 // Cluster holding a sector; index_in_cluster, when given, receives the sector's index in it.
@@ -61,5 +67,11 @@ void cluster_to_chs(const DiskImage& image, std::int32_t cluster, std::int32_t& 
 // Byte offset of a sector inside image_data. No range test.
 [[nodiscard]] std::int64_t sector_offset(const DiskImage& image, std::int32_t sector);
 
-// FAT entry of a cluster (0 to cluster_count + 1); -1 for every other value.
+// FAT entry of a cluster (0 to cluster_count + 1); kDiskImageError for every other value.
 [[nodiscard]] std::int32_t fat_entry(const DiskImage& image, std::int32_t cluster);
+
+// The bytes of one volume sector inside image_data; empty when the sector does not lie wholly
+// inside the loaded file, so a corrupt number can never reach outside the buffer.
+[[nodiscard]] std::span<std::uint8_t> sector_span(DiskImage& image, std::int32_t sector);
+[[nodiscard]] std::span<const std::uint8_t> sector_span(const DiskImage& image,
+                                                        std::int32_t sector);

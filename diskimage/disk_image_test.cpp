@@ -104,7 +104,7 @@ TEST_F(DiskImageTest, EmptyFileIsAReadError) {
 }
 
 TEST_F(DiskImageTest, MissingFileIsAnOpenError) {
-  const std::string path = (dir_ / "missing.fdi").string();
+  const std::string path = (dir_.path() / "missing.fdi").string();
   EXPECT_EQ(captured_stdout([&] { EXPECT_EQ(open_disk_image(image_, path.c_str(), 4096), -1); }),
             "open error '" + path + "'\n");
   expect_closed(image_);

@@ -6,32 +6,22 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "diskimage/disk_image.h"
 #include "testsupport/bmp_fixture.h"
 #include "testsupport/fdi_builder.h"
+#include "testsupport/temp_dir.h"
 
 class DiskImageTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device random;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("diskimage-test-" + std::to_string(random()) + "-" + std::to_string(random()));
-    std::filesystem::create_directories(dir_);
-  }
-
-  void TearDown() override {
-    free_disk_image(image_);
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { free_disk_image(image_); }
 
   // Writes bytes as a file in the scratch directory and returns its path.
   std::string write_image(const std::vector<std::uint8_t>& bytes,
                           const std::string& name = "image.fdi") {
-    const std::filesystem::path path = dir_ / name;
+    const std::filesystem::path path = dir_.path() / name;
     write_file(path, bytes);
     return path.string();
   }
@@ -45,7 +35,7 @@ class DiskImageTest : public testing::Test {
     ASSERT_EQ(result, 0);
   }
 
-  std::filesystem::path dir_;
+  TempDir dir_;
   std::string path_;
   DiskImage image_;
 };

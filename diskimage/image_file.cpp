@@ -3,19 +3,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <new>
 #include <optional>
 #include <span>
 #include <vector>
 
-#include "diskimage/dir_entry.h"
+#include "diskimage/dir_lookup.h"
 #include "diskimage/disk_image.h"
-#include "diskimage/root_file.h"
-#include "diskimage/sector_span.h"
 
 namespace {
-
-constexpr int kFailed = -1;
 
 // Hands the first byte_count bytes of a cluster chain, sector by sector, to visit(sector bytes,
 // position in the file). Only links from 2 to kLastChainLink continue a chain, and the link
@@ -64,13 +61,13 @@ bool walk_file_chain(DiskImage& image, std::int32_t cluster, std::size_t byte_co
 int read_image_file(DiskImage& image, const char* name, std::span<std::uint8_t> buffer,
                     int ignore_case) {
   const std::optional<DirEntry> entry = find_root_file(image, name, ignore_case);
-  if (!entry) return kFailed;
+  if (!entry) return kDiskImageError;
   // The stored size is unsigned: a corrupt huge size is refused, never taken as negative.
   const std::uint32_t file_size = dir_entry_size(*entry);
   const auto buffer_size = static_cast<long long>(buffer.size());
   if (file_size > buffer.size()) {
     std::printf("file size error '%s' %u > %lld\n", name, file_size, buffer_size);
-    return kFailed;
+    return kDiskImageError;
   }
   if (file_size < buffer.size()) {
     std::printf("file size mismatch '%s' %u != %lld ... ignored\n", name, file_size, buffer_size);
@@ -81,18 +78,18 @@ int read_image_file(DiskImage& image, const char* name, std::span<std::uint8_t> 
                         std::copy(sector.begin(), sector.end(),
                                   buffer.begin() + static_cast<std::ptrdiff_t>(position));
                       });
-  return copied ? 0 : kFailed;
+  return copied ? 0 : kDiskImageError;
 }
 
 int write_image_file(DiskImage& image, const char* name, std::span<const std::uint8_t> data,
                      int ignore_case) {
   const std::optional<DirEntry> entry = find_root_file(image, name, ignore_case);
-  if (!entry) return kFailed;
+  if (!entry) return kDiskImageError;
   const std::uint32_t file_size = dir_entry_size(*entry);
   const auto data_size = static_cast<long long>(data.size());
   if (file_size < data.size()) {
     std::printf("file size error '%s' %u < %lld\n", name, file_size, data_size);
-    return kFailed;
+    return kDiskImageError;
   }
   if (file_size > data.size()) {
     std::printf("file size mismatch '%s' %u != %lld ... ignored\n", name, file_size, data_size);
@@ -104,5 +101,26 @@ int write_image_file(DiskImage& image, const char* name, std::span<const std::ui
         const auto from = data.begin() + static_cast<std::ptrdiff_t>(position);
         std::copy(from, from + static_cast<std::ptrdiff_t>(sector.size()), sector.begin());
       });
-  return written ? 0 : kFailed;
+  return written ? 0 : kDiskImageError;
+}
+
+int save_disk_image(const DiskImage& image, const char* path) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file.is_open()) {
+    std::printf("open error '%s'\n", path);
+    return kDiskImageError;
+  }
+  // The whole image goes out in one request; a closed record has nothing to write, which is
+  // reported like any other write that does not deliver the image.
+  const bool whole = image.image_length != 0 && image.image_length <= image.image_data.size();
+  if (whole) {
+    file.write(reinterpret_cast<const char*>(image.image_data.data()),
+               static_cast<std::streamsize>(image.image_length));
+  }
+  file.close();
+  if (!whole || file.fail()) {
+    std::printf("write error '%s'\n", path);
+    return kDiskImageError;
+  }
+  return 0;
 }

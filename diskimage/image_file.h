@@ -6,15 +6,15 @@
 #include "diskimage/disk_image.h"
 
 // Copies a root-directory file to the start of buffer along its cluster chain. A file smaller
-// than the buffer is copied with a warning; the rest of the buffer keeps its bytes. 0, or -1
-// after a message.
+// than the buffer is copied with a warning; the rest of the buffer keeps its bytes. 0, or
+// kDiskImageError after a message.
 [[nodiscard]] int read_image_file(DiskImage& image, const char* name,
                                   std::span<std::uint8_t> buffer, int ignore_case);
 
 // Overwrites the first data.size() bytes of an existing root-directory file inside the image
-// in memory; never changes the FAT or the directory entry. 0, or -1 after a message.
+// in memory; never changes the FAT or the directory entry. 0, or kDiskImageError after a message.
 [[nodiscard]] int write_image_file(DiskImage& image, const char* name,
                                    std::span<const std::uint8_t> data, int ignore_case);
 
-// Writes the whole image file, header included, to path. 0, or -1 after a message.
+// Writes the whole image file, header included, to path. 0, or kDiskImageError after a message.
 [[nodiscard]] int save_disk_image(const DiskImage& image, const char* path);

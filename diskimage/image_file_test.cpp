@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "diskimage/dir_entry.h"
-#include "diskimage/dir_path.h"
+#include "diskimage/dir_lookup.h"
 #include "diskimage/disk_image.h"
 #include "diskimage/disk_image_test_fixture.h"
 #include "testsupport/bmp_fixture.h"
@@ -281,7 +280,7 @@ TEST_F(DiskImageTest, SaveReproducesTheImageFile) {
   builder.add_file("MAP.BIN", pattern_bytes(kMapBytes), options().with_fragments());
   const std::vector<std::uint8_t> bytes = builder.build();
   open_built(builder);
-  const std::string copy = (dir_ / "copy.fdi").string();
+  const std::string copy = (dir_.path() / "copy.fdi").string();
   EXPECT_EQ(captured_stdout([&] { EXPECT_EQ(save_disk_image(image_, copy.c_str()), 0); }), "");
   EXPECT_EQ(read_file(copy), bytes);
 
@@ -298,7 +297,7 @@ TEST_F(DiskImageTest, SaveReproducesTheImageFile) {
 }
 
 TEST_F(DiskImageTest, SaveOfAClosedRecordIsAWriteError) {
-  const std::string path = (dir_ / "closed.fdi").string();
+  const std::string path = (dir_.path() / "closed.fdi").string();
   EXPECT_EQ(captured_stdout([&] { EXPECT_EQ(save_disk_image(image_, path.c_str()), -1); }),
             "write error '" + path + "'\n");
   EXPECT_TRUE(std::filesystem::exists(path));
@@ -307,7 +306,7 @@ TEST_F(DiskImageTest, SaveOfAClosedRecordIsAWriteError) {
 
 TEST_F(DiskImageTest, SaveIntoAMissingDirectoryIsAnOpenError) {
   open_built(FdiBuilder(FdiGeometry::k1280Sectors));
-  const std::string path = (dir_ / "no-such-dir" / "copy.fdi").string();
+  const std::string path = (dir_.path() / "no-such-dir" / "copy.fdi").string();
   EXPECT_EQ(captured_stdout([&] { EXPECT_EQ(save_disk_image(image_, path.c_str()), -1); }),
             "open error '" + path + "'\n");
 }

@@ -15,8 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "diskimage/dir_entry.h"
-#include "diskimage/dir_path.h"
+#include "diskimage/dir_lookup.h"
 #include "diskimage/disk_image.h"
 #include "diskimage/image_file.h"
 #include "fuzz/disk_image_input.h"

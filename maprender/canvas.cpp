@@ -4,19 +4,12 @@
 #include <limits>
 #include <new>
 
+#include "bitmap/bitmap_header.h"
 #include "maprender/map_data.h"
 
 namespace {
 
 constexpr std::uint64_t kMax32 = std::numeric_limits<std::uint32_t>::max();
-
-// Bytes of the BMP file that will hold an image of this size: header, palette for indexed
-// images, rows padded to 4 bytes. Computed in 64 bits so that nothing wraps.
-std::uint64_t stored_file_size(std::uint64_t width, std::uint64_t height, std::uint64_t bit_count) {
-  const std::uint64_t palette_bytes = bit_count <= 8 ? std::uint64_t{4} << bit_count : 0;
-  const std::uint64_t row_bytes = (width * bit_count + 31) / 32 * 4;
-  return 54 + palette_bytes + row_bytes * height;
-}
 
 }  // namespace
 
@@ -39,8 +32,10 @@ int make_canvas(Bitmap& canvas, const ShapeSet& shapes) {
   }
   const std::uint64_t data_size =
       width * height * static_cast<std::uint64_t>(shapes.bytes_per_pixel);
+  // Both sides fit in 31 bits here; the file that will hold the canvas must fit in 32.
   if (data_size > kMax32 ||
-      stored_file_size(width, height, static_cast<std::uint64_t>(shapes.bit_count)) > kMax32) {
+      stored_file_length(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                         shapes.bit_count) > kMaxStoredLength) {
     std::printf("error: memory exhausted!\n");
     return -1;
   }
