@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "diskimage/disk_image.h"
-#include "testsupport/bmp_fixture.h"
 #include "testsupport/fdi_builder.h"
+#include "testsupport/file_bytes.h"
 
 class DiskImageTest : public testing::Test {
  protected:
