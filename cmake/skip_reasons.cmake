@@ -1,7 +1,13 @@
 # Run by CTest after the tests (CTEST_CUSTOM_POST_TEST, see MosaicOptions.cmake): prints each
 # skipped GoogleTest case of the run with the reason it gave, read from CTest's log (LOG).
 # CTest itself lists a skipped test only as "Skipped", without the reason.
-file(STRINGS "${LOG}" lines)
+#
+# While the run lasts, CTest writes its log to LOG.tmp and only then renames it to LOG, so
+# LOG itself still holds the previous run: without LOG.tmp there is nothing to report.
+if(NOT EXISTS "${LOG}.tmp")
+  return()
+endif()
+file(STRINGS "${LOG}.tmp" lines)
 set(reason "")
 set(in_reason FALSE)
 set(report "")
