@@ -3,37 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
-#include <random>
-#include <system_error>
 
 #include "dirmosaic/ega_tiles.h"
 #include "fdmosaic/egc_tiles.h"
-
-namespace {
-
-// The scratch folder, made on first use and removed with everything in it at exit.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::random_device random;
-    path_ = std::filesystem::temp_directory_path() /
-            ("mosaic-bench-" + std::to_string(random()) + std::to_string(random()));
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-}  // namespace
+#include "testsupport/temp_dir.h"
 
 const DemoFiles& demo_files() {
   static const DemoFiles files = make_demo_files();
@@ -52,11 +25,7 @@ const MapData& demo_maps() {
 
 ShapeSet demo_ega_shapes() {
   ShapeSet shapes;
-  shapes.tile_width = kEgaTileSize;
-  shapes.tile_height = kEgaTileSize;
-  shapes.bit_count = 4;
-  shapes.bytes_per_pixel = 1;
-  shapes.pixels.assign(kEgaSheetBytes, 0);
+  if (make_tile_sheet(shapes, kEgaTileSize, kEgaSheetSlotRows, 4, kEgaPalette) < 0) return shapes;
   decode_ega_tiles(std::span<std::uint8_t, kEgaSheetBytes>(shapes.pixels),
                    std::span<const std::uint8_t, kEgaTileFileBytes>(
                        demo_files().ega_tile_file.data(), kEgaTileFileBytes));
@@ -65,12 +34,7 @@ ShapeSet demo_ega_shapes() {
 
 ShapeSet demo_egc_shapes() {
   ShapeSet shapes;
-  shapes.tile_width = kEgcTileSize;
-  shapes.tile_height = kEgcTileSize;
-  shapes.bit_count = 4;
-  shapes.bytes_per_pixel = 1;
-  shapes.pixels.assign(kEgcSheetBytes, 0);
-  shapes.palette.assign(kEgcPalette.begin(), kEgcPalette.end());
+  if (make_tile_sheet(shapes, kEgcTileSize, kEgcSheetSlotRows, 4, kEgcPalette) < 0) return shapes;
   decode_egc_tiles(std::span<std::uint8_t, kEgcSheetBytes>(shapes.pixels),
                    std::span<const std::uint8_t, kEgcFileBytes>(demo_files().egc_tile_file.data(),
                                                                 kEgcFileBytes));
@@ -92,6 +56,6 @@ ShapeSet pattern_shapes(int tile_size, int bytes_per_pixel) {
 }
 
 std::filesystem::path scratch_path(const std::string& name) {
-  static const ScratchFolder folder;
+  static const TempDir folder;
   return folder.path() / name;
 }

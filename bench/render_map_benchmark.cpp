@@ -20,14 +20,21 @@ void set_shape_arguments(benchmark::internal::Benchmark* bench) {
   }
 }
 
-void BM_render_map(benchmark::State& state) {
-  const ShapeSet shapes =
-      pattern_shapes(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  Bitmap canvas;
+// The pattern sheet of the benchmark's arguments and its canvas; false, with the benchmark
+// marked as failed, when there is no canvas.
+bool make_pattern_canvas(benchmark::State& state, ShapeSet& shapes, Bitmap& canvas) {
+  shapes = pattern_shapes(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   if (make_canvas(canvas, shapes) < 0) {
     state.SkipWithError("no canvas");
-    return;
+    return false;
   }
+  return true;
+}
+
+void BM_render_map(benchmark::State& state) {
+  ShapeSet shapes;
+  Bitmap canvas;
+  if (!make_pattern_canvas(state, shapes, canvas)) return;
   const auto map = continent_map(demo_maps(), 0);
   for (auto _ : state) {
     render_map(canvas, shapes, continents[0], map, kDiskCellToTile);
@@ -39,13 +46,9 @@ void BM_render_map(benchmark::State& state) {
 
 // The floor: every canvas byte copied once from another buffer of the same size.
 void BM_memcpy_canvas(benchmark::State& state) {
-  const ShapeSet shapes =
-      pattern_shapes(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  ShapeSet shapes;
   Bitmap canvas;
-  if (make_canvas(canvas, shapes) < 0) {
-    state.SkipWithError("no canvas");
-    return;
-  }
+  if (!make_pattern_canvas(state, shapes, canvas)) return;
   const std::vector<std::uint8_t> source(canvas.pixels.size(), 1);
   for (auto _ : state) {
     std::memcpy(canvas.pixels.data(), source.data(), source.size());

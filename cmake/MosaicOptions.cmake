@@ -13,6 +13,14 @@ if(MOSAIC_SANITIZE)
   add_link_options(-fsanitize=${MOSAIC_SANITIZE})
 endif()
 
+# CTest lists a skipped test without its reason: after each run, CTest prints every skipped
+# case with the reason it gave. The program name stays unquoted: CTest cannot run a quoted one.
+if(MOSAIC_BUILD_TESTS)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/CTestCustom.cmake CONTENT [[
+set(CTEST_CUSTOM_POST_TEST "@CMAKE_COMMAND@ \"-DLOG=@CMAKE_BINARY_DIR@/Testing/Temporary/LastTest.log\" -P \"@CMAKE_CURRENT_LIST_DIR@/skip_reasons.cmake\"")
+]] @ONLY)
+endif()
+
 # Tests: one executable per test file, each GoogleTest case registered with CTest.
 # Under a cross-compiling emulator every executable runs as one CTest test, which keeps
 # the emulator's start-up cost to one per file.
@@ -27,6 +35,6 @@ function(mosaic_add_test name)
         FIXTURES_REQUIRED "${MOSAIC_TEST_FIXTURES}")
     endif()
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
   endif()
 endfunction()

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dirmosaic/dirmosaic_error.h"
+
 namespace {
 
 bool is(const char* argument, const char* name) {
@@ -30,24 +32,24 @@ int parse_command_line(std::span<const char* const> arguments, DirmosaicSettings
       // Anything not starting with '-' is the data directory, the empty argument included.
       if (positional_left == 0) {
         std::printf("error: illegal parameter '%s'\n", argument);
-        return -1;
+        return kDirmosaicError;
       }
       settings.data_path = argument;
       --positional_left;
     } else if (is(argument, "-?") || is(argument, "--help")) {
       print_usage();
-      return -1;
+      return kDirmosaicError;
     } else if (is(argument, "-s") || is(argument, "--shape")) {
       if (i + 1 == arguments.size()) {
         std::printf("error: no shape bitmap filename\n");
-        return -1;
+        return kDirmosaicError;
       }
       settings.shape_path = arguments[++i];  // taken as it is, never as an option
     } else if (is(argument, "--overwrite")) {
       settings.overwrite = 1;
     } else {
       std::printf("error: unknown option '%s'\n", argument);
-      return -1;
+      return kDirmosaicError;
     }
   }
   return 0;

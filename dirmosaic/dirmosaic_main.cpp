@@ -9,7 +9,7 @@
 #include "dirmosaic/ega_tiles.h"
 #include "dirmosaic/map_reader.h"
 #include "maprender/canvas.h"
-#include "maprender/continent_run.h"
+#include "maprender/draw_continents.h"
 #include "maprender/map_data.h"
 #include "maprender/map_renderer.h"
 #include "maprender/shape_bitmap.h"

@@ -2,21 +2,17 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdio>
-#include <fstream>
-#include <new>
-#include <string>
 
-#include "platform/host_fs.h"
+#include "dirmosaic/data_file.h"
+#include "dirmosaic/dirmosaic_error.h"
 
 namespace {
 
-constexpr int kPaletteEntries = 16;
 constexpr std::size_t kSheetStride = kEgaTileSize * kSheetTilesAcross;  // 256 bytes a row
 
 // The standard EGA colours: bit 0 blue, bit 1 green, bit 2 red, bit 3 intensity; index 6 is
 // brown rather than dark yellow.
-PaletteEntry ega_colour(int index) {
+constexpr PaletteEntry ega_colour(int index) {
   const bool bright = (index & 8) != 0;
   const std::uint8_t on = bright ? 0xFF : 0xAA;
   const std::uint8_t off = bright ? 0x55 : 0x00;
@@ -25,12 +21,16 @@ PaletteEntry ega_colour(int index) {
                       (index & 4) != 0 ? on : off, 0};
 }
 
-int report_no_memory() {
-  std::printf("error: memory exhausted!\n");
-  return -1;
+constexpr std::array<PaletteEntry, 16> make_ega_palette() {
+  std::array<PaletteEntry, 16> palette{};
+  for (std::size_t i = 0; i < palette.size(); ++i)
+    palette[i] = ega_colour(static_cast<int>(i));
+  return palette;
 }
 
 }  // namespace
+
+const std::array<PaletteEntry, 16> kEgaPalette = make_ega_palette();
 
 void decode_ega_tiles(std::span<std::uint8_t, kEgaSheetBytes> sheet,
                       std::span<const std::uint8_t, kEgaTileFileBytes> file) {
@@ -55,42 +55,11 @@ void decode_ega_tiles(std::span<std::uint8_t, kEgaSheetBytes> sheet,
 }
 
 int load_ega_tiles(const char* data_path, ShapeSet& shapes) {
-  shapes.tile_width = kEgaTileSize;
-  shapes.tile_height = kEgaTileSize;
-  shapes.bit_count = 4;
-  shapes.bytes_per_pixel = 1;
-  try {
-    shapes.pixels.assign(kEgaSheetBytes, 0);
-  } catch (const std::bad_alloc&) {
-    return report_no_memory();
-  }
-  try {
-    shapes.palette.resize(kPaletteEntries);
-  } catch (const std::bad_alloc&) {
-    return report_no_memory();
-  }
-  for (int i = 0; i < kPaletteEntries; ++i) {
-    shapes.palette[static_cast<std::size_t>(i)] = ega_colour(i);
-  }
-
-  std::string path;
-  try {
-    path = data_path != nullptr ? join_data_path(data_path, "EGATILES.BIN") : "EGATILES.BIN";
-  } catch (const std::bad_alloc&) {
-    return report_no_memory();
-  }
-  std::ifstream file(path, std::ios::binary);
-  if (!file.is_open()) {
-    std::printf("error: open '%s'\n", path.c_str());
-    return -1;
+  if (make_tile_sheet(shapes, kEgaTileSize, kEgaSheetSlotRows, 4, kEgaPalette) < 0) {
+    return kDirmosaicError;
   }
   std::array<std::uint8_t, kEgaTileFileBytes> records;
-  file.read(reinterpret_cast<char*>(records.data()), kEgaTileFileBytes);
-  if (file.gcount() != kEgaTileFileBytes) {
-    std::printf("error: read '%s'\n", path.c_str());
-    return -1;
-  }
-  file.close();
+  if (read_data_file(data_path, "EGATILES.BIN", records) < 0) return kDirmosaicError;
   decode_ega_tiles(std::span<std::uint8_t, kEgaSheetBytes>(shapes.pixels.data(), kEgaSheetBytes),
                    records);
   return 0;

@@ -1,16 +1,25 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
+#include "bitmap/palette_entry.h"
 #include "maprender/shape_set.h"
 
 // The DOS edition's tiles: EGATILES.BIN holds 52 tiles of 16 x 16 pixels in four bit planes.
 inline constexpr int kEgaTileCount = 52;
 inline constexpr int kEgaTileSize = 16;
 inline constexpr int kEgaTileRecordBytes = 128;  // 16 rows x 4 planes x 2
-inline constexpr int kEgaTileFileBytes = kEgaTileCount * kEgaTileRecordBytes;               // 6656
-inline constexpr int kEgaSheetBytes = kEgaTileSize * kSheetTilesAcross * kEgaTileSize * 4;  // 16384
+inline constexpr int kEgaTileFileBytes = kEgaTileCount * kEgaTileRecordBytes;  // 6656
+
+// The decoded sheet: 16 x 4 tile slots of one byte per pixel, tiles 0 to 51 in the first slots.
+inline constexpr int kEgaSheetSlotRows = 4;
+inline constexpr int kEgaSheetBytes =
+    kEgaTileSize * kSheetTilesAcross * kEgaTileSize * kEgaSheetSlotRows;  // 16384
+
+// The standard 16 EGA colours, index 6 brown.
+extern const std::array<PaletteEntry, 16> kEgaPalette;
 
 // Fills a zero-filled shape set with the 16 x 16 tiles of EGATILES.BIN in the data directory
 // (the current directory when data_path is null) and the 16-colour EGA palette. Returns 0, or

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "testsupport/bmp_fixture.h"
 #include "testsupport/ega_fixture.h"
+#include "testsupport/file_bytes.h"
 #include "testsupport/run_program.h"
 #include "testsupport/scoped_work_dir.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "maprender/map_data.h"
-#include "testsupport/bmp_fixture.h"
+#include "testsupport/file_bytes.h"
 #include "testsupport/run_program.h"
 #include "testsupport/scoped_work_dir.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "diskimage/disk_image.h"
-#include "testsupport/bmp_fixture.h"
 #include "testsupport/fdi_builder.h"
+#include "testsupport/file_bytes.h"
 #include "testsupport/temp_dir.h"
 
 class DiskImageTest : public testing::Test {

@@ -10,8 +10,8 @@
 #include "diskimage/dir_lookup.h"
 #include "diskimage/disk_image.h"
 #include "diskimage/disk_image_test_fixture.h"
-#include "testsupport/bmp_fixture.h"
 #include "testsupport/fdi_builder.h"
+#include "testsupport/file_bytes.h"
 
 namespace {
 

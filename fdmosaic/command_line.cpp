@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fdmosaic/fdmosaic_error.h"
+
 namespace {
 
 bool is(const char* argument, const char* name) {
@@ -30,27 +32,27 @@ int parse_command_line(std::span<const char* const> arguments, FdmosaicSettings&
     if (argument[0] != '-') {
       // The tool takes no positional argument; the empty argument is refused here too.
       std::printf("error: illegal parameter '%s'\n", argument);
-      return -1;
+      return kFdmosaicError;
     } else if (is(argument, "-?") || is(argument, "--help")) {
       print_usage();
-      return -1;
+      return kFdmosaicError;
     } else if (is(argument, "-d") || is(argument, "--disk") || is(argument, "--orvane-disk")) {
       if (i + 1 == arguments.size()) {
         std::printf("error: no disk image filename\n");
-        return -1;
+        return kFdmosaicError;
       }
       settings.disk_image_path = arguments[++i];  // taken as it is, never as an option
     } else if (is(argument, "-s") || is(argument, "--shape")) {
       if (i + 1 == arguments.size()) {
         std::printf("error: no shape bitmap filename\n");
-        return -1;
+        return kFdmosaicError;
       }
       settings.shape_path = arguments[++i];  // taken as it is, never as an option
     } else if (is(argument, "--overwrite")) {
       settings.overwrite = 1;
     } else {
       std::printf("error: unknown option '%s'\n", argument);
-      return -1;
+      return kFdmosaicError;
     }
   }
   return 0;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "bitmap/pixel_convert.h"
-#include "diskimage/disk_image.h"
-#include "diskimage/image_file.h"
+#include "fdmosaic/fdmosaic_error.h"
+#include "fdmosaic/file_from_image.h"
 
 namespace {
 
@@ -29,6 +29,12 @@ constexpr std::array<PaletteEntry, 16> make_mask_source_palette() {
   return palette;
 }
 
+// Only for building the mask set: indices 0 to 7 black, 8 to 15 white (all four bytes 0xFF),
+// matched against black and white.
+constexpr std::array<PaletteEntry, 16> kEgcMaskSourcePalette = make_mask_source_palette();
+constexpr std::array<PaletteEntry, 2> kEgcMaskPalette{PaletteEntry{0x00, 0x00, 0x00, 0x00},
+                                                      PaletteEntry{0xFF, 0xFF, 0xFF, 0xFF}};
+
 // What each plane adds to a pixel's colour index, plane 0 first.
 constexpr std::array<std::uint8_t, kEgcPlaneCount> kPlaneValue{8, 1, 2, 4};
 
@@ -36,64 +42,20 @@ constexpr std::size_t kTileSize = kEgcTileSize;
 constexpr std::size_t kSheetWidth = kEgcSheetWidth;
 constexpr std::size_t kQuarterWidth = 8;
 
-// Gives vector count copies of value; prints the message of exhausted memory when it cannot.
-template <typename T>
-bool allocate_filled(std::vector<T>& buffer, std::size_t count, const T& value) {
-  try {
-    buffer.assign(count, value);
-    return true;
-  } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
-    return false;
-  }
-}
-
-template <typename T, std::size_t N>
-bool allocate_copy(std::vector<T>& buffer, const std::array<T, N>& values) {
-  try {
-    buffer.assign(values.begin(), values.end());
-    return true;
-  } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
-    return false;
-  }
-}
-
-void set_egc_geometry(ShapeSet& set, std::int32_t bit_count) {
-  set.tile_width = kEgcTileSize;
-  set.tile_height = kEgcTileSize;
-  set.bit_count = bit_count;
-  set.bytes_per_pixel = 1;
-}
-
-// Everything but the release of the image, which the caller does on every exit.
-int fill_egc_tiles(DiskImage& image, const char* image_path, std::int32_t volume_offset,
-                   ShapeSet& shapes, ShapeSet* mask) {
-  set_egc_geometry(shapes, 4);
-  if (!allocate_filled(shapes.pixels, kEgcSheetBytes, std::uint8_t{0}) ||
-      !allocate_copy(shapes.palette, kEgcPalette)) {
-    return -1;
-  }
-  if (mask != nullptr) {
-    set_egc_geometry(*mask, 1);
-    if (!allocate_filled(mask->pixels, kEgcSheetBytes, std::uint8_t{0}) ||
-        !allocate_copy(mask->palette, kEgcMaskPalette)) {
-      return -1;
-    }
-  }
+// Everything after the sets are made: the file read out of the image, decoded into the sheet
+// and, when a mask is wanted, reduced to it.
+int fill_egc_tiles(const char* image_path, std::int32_t volume_offset, ShapeSet& shapes,
+                   ShapeSet* mask) {
   // Zero-filled, so that whatever a short EGCTILES.BIN leaves uncovered decodes as index 0.
   std::vector<std::uint8_t> file;
-  if (!allocate_filled(file, kEgcFileBytes, std::uint8_t{0})) {
-    return -1;
+  try {
+    file.assign(kEgcFileBytes, std::uint8_t{0});
+  } catch (const std::bad_alloc&) {
+    std::printf("error: memory exhausted!\n");
+    return kFdmosaicError;
   }
-
-  if (open_disk_image(image, image_path, volume_offset) < 0) {
-    std::printf("error: read disk image '%s'\n", image_path);
-    return -1;
-  }
-  if (read_image_file(image, kEgcFileName, file, 1) < 0) {
-    std::printf("error: read disk image '%s/%s'\n", image_path, kEgcFileName);
-    return -1;
+  if (read_file_from_image(image_path, volume_offset, kEgcFileName, file) < 0) {
+    return kFdmosaicError;
   }
   decode_egc_tiles(std::span<std::uint8_t, kEgcSheetBytes>(shapes.pixels.data(), kEgcSheetBytes),
                    std::span<const std::uint8_t, kEgcFileBytes>(file.data(), kEgcFileBytes));
@@ -102,7 +64,7 @@ int fill_egc_tiles(DiskImage& image, const char* image_path, std::int32_t volume
       convert_bit_count(kEgcSheetWidth, kEgcSheetHeight, 4, kEgcMaskSourcePalette, shapes.pixels, 1,
                         kEgcMaskPalette, &mask->pixels) < 0) {
     std::printf("error: convert bit count\n");
-    return -1;
+    return kFdmosaicError;
   }
   return 0;
 }
@@ -110,16 +72,17 @@ int fill_egc_tiles(DiskImage& image, const char* image_path, std::int32_t volume
 }  // namespace
 
 const std::array<PaletteEntry, 16> kEgcPalette = make_egc_palette();
-const std::array<PaletteEntry, 16> kEgcMaskSourcePalette = make_mask_source_palette();
-const std::array<PaletteEntry, 2> kEgcMaskPalette{PaletteEntry{0x00, 0x00, 0x00, 0x00},
-                                                  PaletteEntry{0xFF, 0xFF, 0xFF, 0xFF}};
 
 int load_egc_tiles(const char* image_path, std::int32_t volume_offset, ShapeSet& shapes,
                    ShapeSet* mask) {
-  DiskImage image;
-  const int result = fill_egc_tiles(image, image_path, volume_offset, shapes, mask);
-  free_disk_image(image);
-  return result;
+  if (make_tile_sheet(shapes, kEgcTileSize, kEgcSheetSlotRows, 4, kEgcPalette) < 0) {
+    return kFdmosaicError;
+  }
+  if (mask != nullptr &&
+      make_tile_sheet(*mask, kEgcTileSize, kEgcSheetSlotRows, 1, kEgcMaskPalette) < 0) {
+    return kFdmosaicError;
+  }
+  return fill_egc_tiles(image_path, volume_offset, shapes, mask);
 }
 
 void decode_egc_tiles(std::span<std::uint8_t, kEgcSheetBytes> sheet,

@@ -31,11 +31,6 @@ inline constexpr std::size_t kEgcSheetBytes =
 // green; indices 8 to 15 repeat 0 to 7 with reserved 0xFF.
 extern const std::array<PaletteEntry, 16> kEgcPalette;
 
-// Only for building the mask set: indices 0 to 7 black, 8 to 15 white (all four bytes 0xFF),
-// matched against black and white.
-extern const std::array<PaletteEntry, 16> kEgcMaskSourcePalette;
-extern const std::array<PaletteEntry, 2> kEgcMaskPalette;
-
 // Fills a zero-filled shape set with the 60 EGC tiles read out of the disk image at
 // image_path, and, when mask is given, a zero-filled mask set with 1 wherever a pixel's index
 // is 8 or more. Returns 0, or -1 after messages; the buffers allocated stay in the sets.

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "testsupport/bmp_fixture.h"
 #include "testsupport/egc_fixture.h"
 #include "testsupport/fdi_builder.h"
+#include "testsupport/file_bytes.h"
 #include "testsupport/run_program.h"
 
 namespace {

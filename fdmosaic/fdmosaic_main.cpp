@@ -10,7 +10,7 @@
 #include "fdmosaic/egc_tiles.h"
 #include "fdmosaic/map_reader.h"
 #include "maprender/canvas.h"
-#include "maprender/continent_run.h"
+#include "maprender/draw_continents.h"
 #include "maprender/map_data.h"
 #include "maprender/map_renderer.h"
 #include "maprender/shape_bitmap.h"

@@ -12,6 +12,7 @@
 #include "bitmap/palette_entry.h"
 #include "fuzz/disk_image_input.h"
 #include "testsupport/bmp_fixture.h"
+#include "testsupport/file_bytes.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "bitmap/bitmap_header.h"
 #include "maprender/map_data.h"
+#include "maprender/maprender_error.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ int make_canvas(Bitmap& canvas, const ShapeSet& shapes) {
   if (shapes.tile_width <= 0 || shapes.tile_height <= 0 || shapes.bytes_per_pixel <= 0 ||
       shapes.bit_count <= 0 || shapes.bit_count > 32) {
     std::printf("error: memory exhausted!\n");
-    return -1;
+    return kMaprenderError;
   }
   // Each step stays far below 2^64: both sides are checked before their product is formed,
   // and the product before it is scaled by the bytes per pixel.
@@ -28,7 +29,7 @@ int make_canvas(Bitmap& canvas, const ShapeSet& shapes) {
   constexpr auto kMaxSide = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
   if (width > kMaxSide || height > kMaxSide || width * height > kMax32) {
     std::printf("error: memory exhausted!\n");
-    return -1;
+    return kMaprenderError;
   }
   const std::uint64_t data_size =
       width * height * static_cast<std::uint64_t>(shapes.bytes_per_pixel);
@@ -37,13 +38,13 @@ int make_canvas(Bitmap& canvas, const ShapeSet& shapes) {
       stored_file_length(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
                          shapes.bit_count) > kMaxStoredLength) {
     std::printf("error: memory exhausted!\n");
-    return -1;
+    return kMaprenderError;
   }
   try {
     canvas.pixels.assign(static_cast<std::size_t>(data_size), 0);
   } catch (const std::bad_alloc&) {
     std::printf("error: memory exhausted!\n");
-    return -1;
+    return kMaprenderError;
   }
   canvas.width = static_cast<std::int32_t>(width);
   canvas.height = static_cast<std::int32_t>(height);

@@ -5,6 +5,8 @@
 #include <new>
 #include <vector>
 
+#include "maprender/maprender_error.h"
+
 const std::array<Continent, kContinentCount> continents = {{
     {"ov.1.Lands_of_Maelis.bmp", "Lands of Maelis"},
     {"ov.2.Lands_of_the_Thornreach.bmp", "Lands of the Thornreach"},
@@ -20,14 +22,14 @@ std::span<const std::uint8_t, kMapBytes> continent_map(const MapData& data, int 
 int unpack_map_data(std::span<std::uint8_t> data) {
   if (data.size() != static_cast<std::size_t>(kMapDataBytes)) {
     std::printf("error: data size mismatch\n");
-    return -1;
+    return kMaprenderError;
   }
   std::vector<std::uint8_t> raw;
   try {
     raw.assign(data.begin(), data.end());
   } catch (const std::bad_alloc&) {
     std::printf("error: memory exhausted!\n");
-    return -1;
+    return kMaprenderError;
   }
   // The file is one picture of 2 x 2 maps: each file row holds a row of the left map of a
   // pair followed by the same row of the right map.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "testsupport/bmp_fixture.h"
+#include "testsupport/file_bytes.h"
 #include "testsupport/run_program.h"
 
 namespace {

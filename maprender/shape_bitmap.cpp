@@ -1,24 +1,36 @@
 #include "maprender/shape_bitmap.h"
 
+#include <array>
 #include <cstdio>
 #include <fstream>
+#include <new>
 
 #include "bitmap/bitmap_header.h"
 #include "bitmap/bitmap_reader.h"
+#include "bitmap/pixel_convert.h"
+#include "maprender/maprender_error.h"
 
-int load_shape_bitmap(const char* path, ShapeSet& shapes, std::uint32_t columns,
-                      std::uint32_t rows) {
+namespace {
+
+// Index 0 black, index 1 white: each pixel of a mask becomes the nearer of the two.
+constexpr std::array<PaletteEntry, 2> kMaskPalette = {
+    PaletteEntry{0, 0, 0, 0},
+    PaletteEntry{255, 255, 255, 0},
+};
+
+// Reads the BMP file at path into palette and pixels and gives the set the tile size of a
+// sheet of columns x rows tiles. Returns 0, or kMaprenderError after a message.
+int read_tile_sheet(const char* path, BitmapHeader& header, PaletteSlot* palette, PixelSlot* pixels,
+                    ShapeSet& set, std::uint32_t columns, std::uint32_t rows) {
   std::ifstream file(path, std::ios::binary);
   if (!file.is_open()) {
     std::printf("error: open '%s'\n", path);
-    return -1;
+    return kMaprenderError;
   }
-  // The reader allocates straight into the set, so whatever it got stays there for the
-  // caller to release even when it fails half-way. Its warnings do not stop the loading.
-  BitmapHeader header;
-  if (read_bitmap(file, header, &shapes.palette, &shapes.pixels, 0) < 0) {
+  // The reader's warnings do not stop the loading.
+  if (read_bitmap(file, header, palette, pixels, 0) < 0) {
     std::printf("error: read '%s'\n", path);
-    return -1;
+    return kMaprenderError;
   }
   file.close();
 
@@ -27,22 +39,74 @@ int load_shape_bitmap(const char* path, ShapeSet& shapes, std::uint32_t columns,
   // by zero.
   const std::uint32_t width = header.width;
   const auto height = static_cast<std::uint32_t>(header.height);
-  shapes.tile_width = columns == 0 ? 0 : static_cast<std::int32_t>(width / columns);
-  shapes.tile_height = rows == 0 ? 0 : static_cast<std::int32_t>(height / rows);
-  shapes.columns = columns;
-  shapes.rows = rows;
+  set.tile_width = columns == 0 ? 0 : static_cast<std::int32_t>(width / columns);
+  set.tile_height = rows == 0 ? 0 : static_cast<std::int32_t>(height / rows);
+  set.columns = columns;
+  set.rows = rows;
+  return 0;
+}
+
+}  // namespace
+
+int load_shape_bitmap(const char* path, ShapeSet& shapes, std::uint32_t columns,
+                      std::uint32_t rows) {
+  // The reader allocates straight into the set, so whatever it got stays there for the
+  // caller to release even when it fails half-way.
+  BitmapHeader header;
+  if (read_tile_sheet(path, header, &shapes.palette, &shapes.pixels, shapes, columns, rows) < 0) {
+    return kMaprenderError;
+  }
   shapes.bit_count = header.bit_count;
   shapes.bytes_per_pixel = bytes_per_pixel(header.bit_count);
 
   if (shapes.tile_width <= 0 || shapes.tile_height <= 0) {
     std::printf("error: shape bitmap is too small\n");
-    return -1;
+    return kMaprenderError;
   }
   // Rows left over below the last tile row belong to no tile; columns left over would shift
   // every sheet row, so the width must divide exactly.
-  if (static_cast<std::uint64_t>(shapes.tile_width) * columns != width) {
+  if (static_cast<std::uint64_t>(shapes.tile_width) * columns != header.width) {
     std::printf("error: illegal shape bitmap size\n");
-    return -1;
+    return kMaprenderError;
+  }
+  return 0;
+}
+
+int load_mask_bitmap(const char* path, ShapeSet& mask, std::int32_t tile_width,
+                     std::int32_t tile_height, std::uint32_t columns, std::uint32_t rows) {
+  // The image is read into buffers of this call's own, released on every way out; only the
+  // 1-bit result goes into the set.
+  BitmapHeader header;
+  PaletteSlot image_palette;
+  PixelSlot image_pixels;
+  if (read_tile_sheet(path, header, &image_palette, &image_pixels, mask, columns, rows) < 0) {
+    return kMaprenderError;
+  }
+  mask.bit_count = 1;
+  mask.bytes_per_pixel = 1;
+
+  try {
+    mask.palette.assign(kMaskPalette.begin(), kMaskPalette.end());
+  } catch (const std::bad_alloc&) {
+    std::printf("error: memory exhausted!\n");
+    return kMaprenderError;
+  }
+
+  // Unlike a shape bitmap, a mask must have exactly the caller's size: no spare rows.
+  const std::uint32_t width = header.width;
+  const auto height = static_cast<std::uint32_t>(header.height);
+  const std::int64_t expected_width = std::int64_t{tile_width} * std::int64_t{columns};
+  const std::int64_t expected_height = std::int64_t{tile_height} * std::int64_t{rows};
+  if (expected_width != std::int64_t{width} || expected_height != std::int64_t{height}) {
+    std::printf("error: illegal mask bitmap size\n");
+    return kMaprenderError;
+  }
+
+  if (convert_bit_count(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height),
+                        header.bit_count, image_palette, image_pixels, 1, kMaskPalette,
+                        &mask.pixels) < 0) {
+    std::printf("error: convert bit count '%s'\n", path);
+    return kMaprenderError;
   }
   return 0;
 }

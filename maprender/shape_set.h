@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "bitmap/palette_entry.h"
@@ -21,3 +22,9 @@ struct ShapeSet {
 
 // Tiles across every sheet, whatever a loader records in columns.
 inline constexpr int kSheetTilesAcross = 16;
+
+// Sets up a zero-filled set as an empty sheet of one byte per pixel: tiles of tile_size x
+// tile_size pixels, slot_rows rows of 16 tile slots, zeroed pixels and a copy of palette.
+// Prints "error: memory exhausted!" and returns -1 when the buffers cannot be had.
+[[nodiscard]] int make_tile_sheet(ShapeSet& set, std::int32_t tile_size, std::int32_t slot_rows,
+                                  std::int32_t bit_count, std::span<const PaletteEntry> palette);

@@ -13,6 +13,11 @@ std::string join_data_path(std::string_view directory, std::string_view name) {
   return path;
 }
 
+std::string data_file_path(const char* data_directory, std::string_view name) {
+  if (data_directory == nullptr) return std::string(name);
+  return join_data_path(data_directory, name);
+}
+
 bool path_exists(const char* path) {
   try {
     std::error_code error;

@@ -16,5 +16,9 @@ inline constexpr char kDirectorySeparator =
 // directory, exactly one separator, then name; the directory text is used unchanged.
 [[nodiscard]] std::string join_data_path(std::string_view directory, std::string_view name);
 
+// The path of a file in the data directory: no directory (null) means the current one, and
+// the name stands alone.
+[[nodiscard]] std::string data_file_path(const char* data_directory, std::string_view name);
+
 // True when the file-status query for path succeeds, whatever kind of entry it names.
 [[nodiscard]] bool path_exists(const char* path);

@@ -17,6 +17,13 @@ TEST(JoinDataPath, PutsExactlyOneSeparatorAfterTheDirectoryText) {
   EXPECT_EQ(join_data_path("", "EGATILES.BIN"), sep + "EGATILES.BIN");
 }
 
+TEST(DataFilePath, NoDirectoryMeansTheNameAlone) {
+  const std::string sep(1, kDirectorySeparator);
+  EXPECT_EQ(data_file_path(nullptr, "MAP.BIN"), "MAP.BIN");
+  EXPECT_EQ(data_file_path("data", "MAP.BIN"), "data" + sep + "MAP.BIN");
+  EXPECT_EQ(data_file_path("", "MAP.BIN"), sep + "MAP.BIN");
+}
+
 #ifndef _WIN32
 TEST(PathExists, IsTrueForAnyEntryAndFalseWhenTheQueryFails) {
   namespace fs = std::filesystem;

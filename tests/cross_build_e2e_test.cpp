@@ -11,16 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "testsupport/bmp_fixture.h"
+#include "testsupport/file_bytes.h"
+#include "testsupport/map_outputs.h"
 #include "testsupport/run_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::array<const char*, 4> kMapFiles = {
-    "ov.1.Lands_of_Maelis.bmp", "ov.2.Lands_of_the_Thornreach.bmp",
-    "ov.3.Lands_of_the_Umbervale.bmp", "ov.4.Lands_of_Skarrowmere.bmp"};
 
 struct Tool {
   const char* name;
@@ -49,7 +46,7 @@ TEST_P(CrossBuildTest, BothBuildsWriteTheSameFiles) {
   }
   const TempDir work;
   const ProgramResult generator =
-      run_program({MAKE_DEMO_DATA_PATH, (work.path() / "demo").string()}, work.path(), "");
+      run_program({MAKE_DEMO_DATA_BUILT_PATH, (work.path() / "demo").string()}, work.path(), "");
   ASSERT_EQ(generator.exit_status, 0) << generator.out;
 
   const std::array<std::vector<std::string>, 2> commands = {
@@ -64,7 +61,7 @@ TEST_P(CrossBuildTest, BothBuildsWriteTheSameFiles) {
     ASSERT_EQ(result.exit_status, 0) << command.front() << ":\n" << result.out << result.err;
   }
 
-  for (const char* file : kMapFiles) {
+  for (const std::string& file : kMapOutputFiles) {
     SCOPED_TRACE(file);
     const std::vector<std::uint8_t> mine = read_file(folders[0] / file);
     const std::vector<std::uint8_t> theirs = read_file(folders[1] / file);

@@ -19,6 +19,8 @@
 #include "demo/demo_files.h"
 #include "demo/ega_tile_art.h"
 #include "demo/egc_tile_art.h"
+#include "testsupport/file_bytes.h"
+#include "testsupport/map_outputs.h"
 #include "testsupport/run_program.h"
 
 namespace {
@@ -64,16 +66,9 @@ constexpr std::array<std::uint8_t, 16> kDiskCellToTile = {0,  1,  2,  3,  4,  6,
 constexpr std::array<std::uint8_t, 16> kDirectoryCellToTile = {0,  1,  2,  3,  4,  6,  7,  9,
                                                                10, 11, 12, 13, 14, 16, 17, 18};
 
-const std::array<std::string, 4> kMapFiles = {
-    "ov.1.Lands_of_Maelis.bmp", "ov.2.Lands_of_the_Thornreach.bmp",
-    "ov.3.Lands_of_the_Umbervale.bmp", "ov.4.Lands_of_Skarrowmere.bmp"};
+const std::array<std::string, 4>& kMapFiles = kMapOutputFiles;
 
 constexpr const char* kImageMagick = "/usr/bin/convert";
-
-std::vector<std::uint8_t> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The full path of a program found in PATH, or an empty path.
 fs::path find_program(const std::string& name) {
@@ -99,7 +94,7 @@ class DemoDataTest : public ::testing::Test {
   static void SetUpTestSuite() {
     work_ = std::make_unique<TempDir>();
     const fs::path data = work_->path() / "demo-data";
-    generator_ = run_program({MAKE_DEMO_DATA_PATH, data.string()}, work_->path(), "");
+    generator_ = run_program({MAKE_DEMO_DATA_BUILT_PATH, data.string()}, work_->path(), "");
     fs::create_directories(maps_dir("fdmosaic"));
     fs::create_directories(maps_dir("dirmosaic"));
     fdmosaic_ = run_program(tool_command("FDMOSAIC_PROGRAM", FDMOSAIC_BUILT_PATH), data,
@@ -131,7 +126,7 @@ ProgramResult DemoDataTest::dirmosaic_;
 TEST_F(DemoDataTest, GeneratorWritesTheImageAndTheDataDirectory) {
   ASSERT_EQ(generator_.exit_status, 0) << generator_.out;
   EXPECT_EQ(fs::file_size(data_dir() / "OV_Orvane.fdi"), 1265664u);
-  EXPECT_EQ(fs::file_size(data_dir() / "data" / "MAP.BIN"), 13104u);
+  EXPECT_EQ(fs::file_size(data_dir() / "data" / "MAP.BIN"), kMapBinBytes);
   EXPECT_EQ(fs::file_size(data_dir() / "data" / "EGATILES.BIN"), 6656u);
 
   // Every cell code appears somewhere, so the maps show every tile the tools draw.
@@ -147,7 +142,7 @@ TEST_F(DemoDataTest, GeneratorWritesTheImageAndTheDataDirectory) {
 
 TEST_F(DemoDataTest, GeneratorOutputIsTheSameOnEveryRun) {
   TempDir again;
-  ASSERT_EQ(run_program({MAKE_DEMO_DATA_PATH, again.path().string()}, again.path(), "").exit_status,
+  ASSERT_EQ(run_program({MAKE_DEMO_DATA_BUILT_PATH, again.path().string()}, again.path(), "").exit_status,
             0);
   for (const char* file : {"OV_Orvane.fdi", "data/MAP.BIN", "data/EGATILES.BIN"}) {
     EXPECT_EQ(read_file(again.path() / file), read_file(data_dir() / file)) << file;

@@ -15,6 +15,8 @@
 
 #include "testsupport/bmp_fixture.h"
 #include "testsupport/ega_fixture.h"
+#include "testsupport/file_bytes.h"
+#include "testsupport/map_outputs.h"
 #include "testsupport/reference_render.h"
 #include "testsupport/run_program.h"
 
@@ -26,13 +28,10 @@ namespace fs = std::filesystem;
 constexpr std::array<std::uint8_t, 16> kCellToTile = {0,  1,  2,  3,  4,  6,  7,  9,
                                                       10, 11, 12, 13, 14, 16, 17, 18};
 constexpr int kTileFileBytes = 6656;
-constexpr int kMapFileBytes = 13104;
+constexpr int kMapFileBytes = static_cast<int>(kMapBinBytes);
 
-const std::array<std::string, 4> kFile = {
-    "ov.1.Lands_of_Maelis.bmp", "ov.2.Lands_of_the_Thornreach.bmp",
-    "ov.3.Lands_of_the_Umbervale.bmp", "ov.4.Lands_of_Skarrowmere.bmp"};
-const std::array<std::string, 4> kTitle = {"[Lands of Maelis]", "[Lands of the Thornreach]",
-                                           "[Lands of the Umbervale]", "[Lands of Skarrowmere]"};
+const std::array<std::string, 4>& kFile = kMapOutputFiles;
+const std::vector<std::string>& kTitle = kMapTitleLines;
 const std::string kQuestion = "overwrite ? (Y or N): ";
 // DATA-PATH and a file name are joined with the directory separator of the tool's platform.
 const std::string kSep(1, tool_directory_separator());

@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "bitmap/palette_entry.h"
-#include "testsupport/bmp_fixture.h"
 #include "testsupport/egc_fixture.h"
 #include "testsupport/fdi_builder.h"
+#include "testsupport/file_bytes.h"
+#include "testsupport/map_outputs.h"
 #include "testsupport/reference_render.h"
 #include "testsupport/run_program.h"
 
@@ -23,21 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kMapFileBytes = 13104;
+constexpr std::size_t kMapFileBytes = kMapBinBytes;
 
-const std::array<const char*, 4> kOutputFiles = {
-    "ov.1.Lands_of_Maelis.bmp",
-    "ov.2.Lands_of_the_Thornreach.bmp",
-    "ov.3.Lands_of_the_Umbervale.bmp",
-    "ov.4.Lands_of_Skarrowmere.bmp",
-};
-
-const std::vector<std::string> kTitles = {
-    "[Lands of Maelis]",
-    "[Lands of the Thornreach]",
-    "[Lands of the Umbervale]",
-    "[Lands of Skarrowmere]",
-};
+const std::array<std::string, 4>& kOutputFiles = kMapOutputFiles;
+const std::vector<std::string>& kTitles = kMapTitleLines;
 
 const std::vector<std::string> kUsage = {
     "usage: fdmosaic [options]",
@@ -169,7 +159,7 @@ std::vector<std::string> failing_open(const std::string& cause) {
 }
 
 const std::string kDeclined =
-    "overwrite ? (Y or N): error: write bitmap file '" + std::string(kOutputFiles[0]) + "'";
+    "overwrite ? (Y or N): error: write bitmap file '" + kOutputFiles[0] + "'";
 
 class FdmosaicEndToEndTest : public testing::TestWithParam<E2eCase> {};
 

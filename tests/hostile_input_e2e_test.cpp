@@ -25,10 +25,12 @@
 #include <vector>
 
 #include "bitmap/palette_entry.h"
-#include "testsupport/bmp_fixture.h"
+#include "testsupport/bmp_recipe.h"
 #include "testsupport/ega_fixture.h"
 #include "testsupport/egc_fixture.h"
 #include "testsupport/fdi_builder.h"
+#include "testsupport/file_bytes.h"
+#include "testsupport/map_outputs.h"
 #include "testsupport/run_program.h"
 
 namespace {
@@ -43,74 +45,22 @@ const char* tool_name(Tool tool) {
   return tool == Tool::kFdmosaic ? "fdmosaic" : "dirmosaic";
 }
 
-const std::string kFirst = "ov.1.Lands_of_Maelis.bmp";
-const std::string kSecond = "ov.2.Lands_of_the_Thornreach.bmp";
-const std::array<std::string, 4> kOutputs = {kFirst, kSecond, "ov.3.Lands_of_the_Umbervale.bmp",
-                                             "ov.4.Lands_of_Skarrowmere.bmp"};
+const std::array<std::string, 4>& kOutputs = kMapOutputFiles;
+const std::string& kFirst = kMapOutputFiles[0];
+const std::string& kSecond = kMapOutputFiles[1];
 constexpr const char* kShape = "shape.bmp";
 constexpr const char* kImage = "OV_Orvane.fdi";
 
-// --- shape bitmaps, built field by field so that a case can break any one of them -----------
-
-struct BmpRecipe {
-  std::uint32_t width = 16;
-  std::int32_t height = 4;
-  std::uint16_t bit_count = 8;
-  // Stored in place of the values that belong to the image.
-  std::array<char, 2> magic = {'B', 'M'};
-  std::optional<std::uint32_t> file_size = std::nullopt;
-  std::optional<std::uint32_t> data_offset = std::nullopt;
-  std::uint32_t info_size = 40;
-  std::uint16_t planes = 1;
-  std::optional<std::uint16_t> stored_bit_count = std::nullopt;
-  std::uint32_t compression = 0;
-  std::optional<std::uint32_t> image_size = std::nullopt;
-  std::size_t keep = SIZE_MAX;  // the file is cut after this many bytes
-};
-
-void put(Bytes& bytes, std::size_t pos, std::uint32_t value, int size) {
-  for (int i = 0; i < size; ++i)
-    bytes[pos + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-// The file: header, palette, then the rows (a pattern of indices), cut at `keep`. Lengths are
-// computed in 32 bits, as a writer of such a file would have stored them.
-Bytes make_bmp(const BmpRecipe& s) {
-  const std::uint32_t entries = s.bit_count <= 8 ? 1u << s.bit_count : 0u;
-  const std::uint32_t offset = 54 + 4 * entries;
-  const std::uint32_t stride = (s.width * s.bit_count + 31) / 32 * 4;
-  const std::uint32_t image_size = stride * static_cast<std::uint32_t>(s.height);
-  const std::uint64_t rows = s.height < 0 ? 0u - static_cast<std::uint64_t>(s.height)
-                                          : static_cast<std::uint64_t>(s.height);
-  const std::uint64_t length = offset + std::uint64_t{stride} * rows;
-  Bytes bytes(std::max<std::size_t>(offset, std::min<std::uint64_t>(length, s.keep)), 0);
-  bytes[0] = static_cast<std::uint8_t>(s.magic[0]);
-  bytes[1] = static_cast<std::uint8_t>(s.magic[1]);
-  put(bytes, 2, s.file_size.value_or(offset + image_size), 4);
-  put(bytes, 10, s.data_offset.value_or(offset), 4);
-  put(bytes, 14, s.info_size, 4);
-  put(bytes, 18, s.width, 4);
-  put(bytes, 22, static_cast<std::uint32_t>(s.height), 4);
-  put(bytes, 26, s.planes, 2);
-  put(bytes, 28, s.stored_bit_count.value_or(s.bit_count), 2);
-  put(bytes, 30, s.compression, 4);
-  put(bytes, 34, s.image_size.value_or(image_size), 4);
-  for (std::uint32_t i = 0; i < entries; ++i)
-    put(bytes, 54 + 4 * i, i * 0x010203u, 4);
-  for (std::size_t i = offset; i < bytes.size(); ++i)
-    bytes[i] = static_cast<std::uint8_t>(i * 7 % 251);
-  if (s.keep < bytes.size()) bytes.resize(s.keep);
-  return bytes;
-}
+// --- shape bitmaps, built from a recipe that can break any one field -------------------------
 
 // A readable 16 x 4 shape bitmap: tiles of 1 x 1 pixel, a canvas of 84 x 78.
 Bytes small_shape() {
-  return make_bmp({});
+  return bmp_from_recipe({});
 }
 
 // --- the tools' data files ----------------------------------------------------------------
 
-constexpr std::size_t kMapBytes = 13104;
+constexpr std::size_t kMapBytes = kMapBinBytes;
 
 const Bytes& map_file() {
   static const Bytes map = [] {
@@ -205,7 +155,7 @@ HostileCase bad_shape(const char* name, const BmpRecipe& recipe, Lines causes) {
   causes.push_back(std::string("error: read '") + kShape + "'");
   causes.push_back(std::string("error: read shape bitmap '") + kShape + "'");
   return {.name = name,
-          .shape = make_bmp(recipe),
+          .shape = bmp_from_recipe(recipe),
           .existing = kAllOutputs,
           .overwrite = true,
           .lines = causes};
@@ -283,7 +233,7 @@ const HostileCase kCases[] = {
                "error: read_bitmap() - can't read palette"}),
     // Tiles of 512 x 1300 pixels: a canvas of 43008 x 101400, more pixels than 32 bits count.
     {.name = "ShapeCanvasBeyond32Bits",
-     .shape = make_bmp({.width = 8192, .height = 5200, .bit_count = 1}),
+     .shape = bmp_from_recipe({.width = 8192, .height = 5200, .bit_count = 1}),
      .existing = kAllOutputs,
      .overwrite = true,
      .lines = {"error: memory exhausted!"}},
@@ -333,7 +283,7 @@ const HostileCase kCases[] = {
      .overwrite = true,
      .lines = first_output_fails({kCantWritePalette, "error: write bitmap '" + kFirst + "'"})},
     {.name = "OutputLinksToDevFullWithoutPalette",
-     .shape = make_bmp({.bit_count = 24}),
+     .shape = bmp_from_recipe({.bit_count = 24}),
      .obstacle = Obstacle::kLinkToDevFull,
      .overwrite = true,
      .lines = first_output_fails({"error: write_bitmap() - can't write bitmap data",

@@ -17,6 +17,8 @@
 #include "bitmap/palette_entry.h"
 #include "testsupport/bmp_fixture.h"
 #include "testsupport/fdi_builder.h"
+#include "testsupport/file_bytes.h"
+#include "testsupport/map_outputs.h"
 #include "testsupport/reference_render.h"
 #include "testsupport/run_program.h"
 
@@ -28,13 +30,10 @@ constexpr std::array<std::uint8_t, 16> kDiskCellToTile = {0,  1,  2,  3,  4,  6,
                                                           52, 11, 12, 13, 14, 16, 17, 18};
 constexpr std::array<std::uint8_t, 16> kDirectoryCellToTile = {0,  1,  2,  3,  4,  6,  7,  9,
                                                                10, 11, 12, 13, 14, 16, 17, 18};
-constexpr std::size_t kMapFileBytes = 13104;
+constexpr std::size_t kMapFileBytes = kMapBinBytes;
 
-const std::array<std::string, 4> kFiles = {
-    "ov.1.Lands_of_Maelis.bmp", "ov.2.Lands_of_the_Thornreach.bmp",
-    "ov.3.Lands_of_the_Umbervale.bmp", "ov.4.Lands_of_Skarrowmere.bmp"};
-const std::vector<std::string> kTitles = {"[Lands of Maelis]", "[Lands of the Thornreach]",
-                                          "[Lands of the Umbervale]", "[Lands of Skarrowmere]"};
+const std::array<std::string, 4>& kFiles = kMapOutputFiles;
+const std::vector<std::string>& kTitles = kMapTitleLines;
 
 constexpr const char* kShapeName = "shapes.bmp";
 constexpr const char* kImageMagick = "/usr/bin/convert";

@@ -1,9 +1,5 @@
 #include "testsupport/bmp_fixture.h"
 
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
-
 namespace {
 
 void append_u16(std::vector<std::uint8_t>& out, unsigned value) {
@@ -77,21 +73,4 @@ std::vector<std::uint8_t> encode_bmp_fixture(int width, int height, int bit_coun
     out.insert(out.end(), row.begin(), row.end());
   }
   return out;
-}
-
-void write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  if (!file) throw std::runtime_error("cannot write " + path.string());
-}
-
-std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw std::runtime_error("cannot open " + path.string());
-  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
-                                  std::istreambuf_iterator<char>()};
-  if (file.bad()) throw std::runtime_error("cannot read " + path.string());
-  return bytes;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <span>
 #include <vector>
 
@@ -16,9 +15,3 @@
 std::vector<std::uint8_t> encode_bmp_fixture(int width, int height, int bit_count,
                                              std::span<const PaletteEntry> palette,
                                              std::span<const std::uint8_t> pixels);
-
-// Writes bytes to a file, replacing it; throws std::runtime_error when that fails.
-void write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
-
-// The whole content of a file; throws std::runtime_error when it cannot be read.
-std::vector<std::uint8_t> read_file(const std::filesystem::path& path);

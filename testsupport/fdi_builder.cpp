@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "testsupport/bmp_fixture.h"
+#include "testsupport/file_bytes.h"
 
 namespace {
 
