@@ -1,9 +1,133 @@
-# `cmake --install`: the two programs into bin/ and their manual pages into share/man/man1/.
+# `cmake --install` and the packages: every program of the project, its manual page, the
+# README, the licence, the changelog and the demo data.
+#
+#   Linux, under the prefix            Windows (the zip), at its top
+#   bin/PROGRAM                        PROGRAM.exe
+#   share/man/man1/PROGRAM.1.gz        (no manual pages)
+#   share/doc/mosaic/README.md         README.txt, written for Windows users
+#   share/doc/mosaic/LICENSE           LICENSE.txt
+#   share/doc/mosaic/copyright         (the licence as Debian expects it)
+#   share/doc/mosaic/changelog.gz      (CHANGELOG.md in Debian's changelog form)
+#   share/mosaic/demo/...              demo/...  (OV_Orvane.fdi, data/MAP.BIN, data/EGATILES.BIN)
 include(GNUInstallDirs)
-foreach(tool fdmosaic dirmosaic)
-  if(TARGET ${tool})
-    install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    install(FILES ${PROJECT_SOURCE_DIR}/docs/man/${tool}.1
-      DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# Who answers for the packages: the project, not a person.
+set(MOSAIC_MAINTAINER "The fdmosaic and dirmosaic authors <authors@mosaic.invalid>")
+
+# The programs that exist as targets, in the order the README presents them; a program added
+# to the project belongs in this list, and its manual page in docs/man/PROGRAM.1.
+set(mosaic_programs)
+foreach(program fdmosaic dirmosaic shapesheet)
+  if(TARGET ${program})
+    list(APPEND mosaic_programs ${program})
   endif()
 endforeach()
+
+set(mosaic_package_dir "${CMAKE_BINARY_DIR}/package-files")
+set(mosaic_package_outputs)
+
+# The demo data, made by the project's own generator (the same bytes on every platform). The
+# cross build runs its generator through the emulator, in a Wine prefix of the build's own.
+set(mosaic_demo_dir "${mosaic_package_dir}/demo")
+if(TARGET make_demo_data)
+  set(demo_generator make_demo_data)
+  if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR MATCHES "wine")
+    set(demo_generator "${CMAKE_COMMAND}" -E env "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix"
+      "WINEDEBUG=-all" "WINEDLLOVERRIDES=mscoree,mshtml=" ${CMAKE_CROSSCOMPILING_EMULATOR}
+      "$<TARGET_FILE:make_demo_data>")
+  endif()
+  set(demo_files "${mosaic_demo_dir}/OV_Orvane.fdi" "${mosaic_demo_dir}/data/MAP.BIN"
+    "${mosaic_demo_dir}/data/EGATILES.BIN")
+  add_custom_command(OUTPUT ${demo_files}
+    COMMAND ${demo_generator} "${mosaic_demo_dir}"
+    DEPENDS make_demo_data
+    COMMENT "Generating the demo data that the packages carry"
+    VERBATIM)
+  list(APPEND mosaic_package_outputs ${demo_files})
+  if(WIN32)
+    set(demo_destination demo)
+  else()
+    set(demo_destination ${CMAKE_INSTALL_DATADIR}/mosaic/demo)
+  endif()
+  install(FILES "${mosaic_demo_dir}/OV_Orvane.fdi" DESTINATION ${demo_destination})
+  install(FILES "${mosaic_demo_dir}/data/MAP.BIN" "${mosaic_demo_dir}/data/EGATILES.BIN"
+    DESTINATION ${demo_destination}/data)
+endif()
+
+if(WIN32)
+  install(TARGETS ${mosaic_programs} RUNTIME DESTINATION .)
+  # Text files with the line ends Windows editors expect (the list's own line ends too, as
+  # configure_file converts only those of the template).
+  set(summary_fdmosaic "draws the maps from the PC-98 floppy disk image")
+  set(summary_dirmosaic "draws the maps from the DOS data folder")
+  set(summary_shapesheet "works on the game's tiles: shapesheet.exe --help")
+  set(MOSAIC_PROGRAM_LIST)
+  foreach(program IN LISTS mosaic_programs)
+    string(LENGTH "${program}.exe" length)
+    math(EXPR padding "15 - ${length}")
+    string(REPEAT " " ${padding} blanks)
+    string(APPEND MOSAIC_PROGRAM_LIST "  ${program}.exe${blanks}${summary_${program}}\r\n")
+  endforeach()
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/README.txt.in
+    ${mosaic_package_dir}/README.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${mosaic_package_dir}/LICENSE.txt
+    @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${mosaic_package_dir}/README.txt ${mosaic_package_dir}/LICENSE.txt
+    DESTINATION .)
+else()
+  install(TARGETS ${mosaic_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/${PROJECT_NAME})
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+    DESTINATION ${doc_dir})
+
+  # Manual pages and the changelog compressed as Debian wants them: gzip -9, no name or time
+  # stamp inside, so that every build gives the same bytes.
+  find_program(MOSAIC_GZIP gzip DOC "gzip, for the manual pages and the changelog")
+  if(NOT MOSAIC_GZIP)
+    message(FATAL_ERROR "gzip not found: it compresses the manual pages for installing")
+  endif()
+  foreach(program IN LISTS mosaic_programs)
+    set(page ${PROJECT_SOURCE_DIR}/docs/man/${program}.1)
+    if(EXISTS ${page})
+      set(packed ${mosaic_package_dir}/man/${program}.1.gz)
+      add_custom_command(OUTPUT ${packed}
+        COMMAND "${CMAKE_COMMAND}" -E make_directory ${mosaic_package_dir}/man
+        COMMAND "${CMAKE_COMMAND}" "-DGZIP=${MOSAIC_GZIP}" "-DINPUT=${page}" "-DOUTPUT=${packed}"
+                -P ${PROJECT_SOURCE_DIR}/packaging/gzip_file.cmake
+        DEPENDS ${page} ${PROJECT_SOURCE_DIR}/packaging/gzip_file.cmake
+        VERBATIM)
+      list(APPEND mosaic_package_outputs ${packed})
+      install(FILES ${packed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    endif()
+  endforeach()
+
+  set(changelog ${mosaic_package_dir}/changelog.gz)
+  add_custom_command(OUTPUT ${changelog}
+    COMMAND "${CMAKE_COMMAND}" "-DINPUT=${PROJECT_SOURCE_DIR}/CHANGELOG.md"
+            "-DOUTPUT=${mosaic_package_dir}/changelog" "-DPACKAGE=${PROJECT_NAME}"
+            "-DMAINTAINER=${MOSAIC_MAINTAINER}"
+            -P ${PROJECT_SOURCE_DIR}/packaging/debian_changelog.cmake
+    COMMAND "${CMAKE_COMMAND}" "-DGZIP=${MOSAIC_GZIP}" "-DINPUT=${mosaic_package_dir}/changelog"
+            "-DOUTPUT=${changelog}" -P ${PROJECT_SOURCE_DIR}/packaging/gzip_file.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/packaging/debian_changelog.cmake
+            ${PROJECT_SOURCE_DIR}/packaging/gzip_file.cmake
+    COMMENT "Writing CHANGELOG.md as a Debian changelog"
+    VERBATIM)
+  list(APPEND mosaic_package_outputs ${changelog})
+  # The licence in Debian's machine-readable copyright form: its text indented by one blank,
+  # an empty line written as " .".
+  file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE licence_lines)
+  set(MOSAIC_LICENSE_BODY)
+  foreach(line IN LISTS licence_lines)
+    if(line STREQUAL "")
+      string(APPEND MOSAIC_LICENSE_BODY " .\n")
+    else()
+      string(APPEND MOSAIC_LICENSE_BODY " ${line}\n")
+    endif()
+  endforeach()
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${mosaic_package_dir}/copyright @ONLY)
+  install(FILES ${changelog} ${mosaic_package_dir}/copyright DESTINATION ${doc_dir})
+endif()
+
+# Part of every build, so that installing and packaging find the files in place.
+add_custom_target(package_files ALL DEPENDS ${mosaic_package_outputs})

@@ -2,6 +2,19 @@
 option(MOSAIC_WERROR "Treat compiler warnings as errors" OFF)
 set(MOSAIC_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address,undefined")
 option(MOSAIC_BUILD_TESTS "Build the unit and end-to-end tests" ON)
+option(MOSAIC_REQUIRE_TESTS "Stop when the tests cannot be built (GoogleTest missing)" OFF)
+# How the programs link their runtime: "default" as the toolchain does it, "static-runtime"
+# with libstdc++ and libgcc inside each program (so that they run on other distributions; the
+# packages use it), "static" with everything inside. The Windows cross build is always static.
+set(MOSAIC_LINK "default" CACHE STRING "Runtime linking: default, static-runtime or static")
+set_property(CACHE MOSAIC_LINK PROPERTY STRINGS default static-runtime static)
+if(MOSAIC_LINK STREQUAL "static-runtime")
+  add_link_options(-static-libstdc++ -static-libgcc)
+elseif(MOSAIC_LINK STREQUAL "static")
+  add_link_options(-static)
+elseif(NOT MOSAIC_LINK STREQUAL "default")
+  message(FATAL_ERROR "MOSAIC_LINK is '${MOSAIC_LINK}': use default, static-runtime or static")
+endif()
 
 add_library(mosaic_warnings INTERFACE)
 target_compile_options(mosaic_warnings INTERFACE

@@ -1,0 +1,122 @@
+# The README's recipes around the tools, tried on the demo data:
+#   RECIPE=hdm       a raw .hdm dump gets the FDI header with "head -c 4096 /dev/zero", and
+#                    fdmosaic draws from the result, refusing the dump itself with
+#                    "unsupported image";
+#   RECIPE=pictures  mogrify turns the maps into PNG files of the same pixels, montage puts the
+#                    four into one overview picture, and a shape bitmap in ImageMagick's default
+#                    BMP form is refused where its BMP3: form is drawn with (skipped, saying
+#                    "skipped:", when ImageMagick is missing).
+# cmake -DRECIPE=... -DMAKE_DEMO_DATA=... -DFDMOSAIC=... -DDIRMOSAIC=... -DWORK=dir -P readme_recipes.cmake
+
+function(run_in dir)
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${dir}" RESULT_VARIABLE status
+    OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  set(status "${status}" PARENT_SCOPE)
+  set(output "${output}" PARENT_SCOPE)
+endfunction()
+
+# expect_ok(WHAT): stops the test with WHAT and the output unless the last run_in succeeded.
+macro(expect_ok what)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${status}):\n${output}")
+  endif()
+endmacro()
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+run_in("${WORK}" "${MAKE_DEMO_DATA}" "${WORK}/demo")
+expect_ok("make_demo_data")
+
+set(maps ov.1.Lands_of_Maelis.bmp ov.2.Lands_of_the_Thornreach.bmp
+  ov.3.Lands_of_the_Umbervale.bmp ov.4.Lands_of_Skarrowmere.bmp)
+
+if(RECIPE STREQUAL "hdm")
+  # A dump of the bare volume: the demo image without its 4096-byte header.
+  set(dir "${WORK}/hdm")
+  file(MAKE_DIRECTORY "${dir}")
+  run_in("${dir}" sh -c "tail -c +4097 '${WORK}/demo/OV_Orvane.fdi' > game.hdm")
+  expect_ok("cutting the header off")
+  run_in("${dir}" "${FDMOSAIC}" -d game.hdm)
+  if(status EQUAL 0 OR NOT output MATCHES "^unsupported image 'game.hdm'\r?\n")
+    message(FATAL_ERROR "fdmosaic on the dump should say \"unsupported image\":\n${output}")
+  endif()
+  # The README's recipe, word for word (from a file: its semicolons would split a CMake list).
+  file(WRITE "${dir}/recipe.sh" "{ head -c 4096 /dev/zero; cat game.hdm; } > OV_Orvane.fdi\n")
+  run_in("${dir}" sh recipe.sh)
+  expect_ok("the recipe")
+  run_in("${dir}" "${FDMOSAIC}")
+  expect_ok("fdmosaic on the repaired image")
+  foreach(map IN LISTS maps)
+    file(SIZE "${dir}/${map}" size)
+    if(NOT size EQUAL 3354742)
+      message(FATAL_ERROR "${map} is ${size} bytes, not 3354742")
+    endif()
+  endforeach()
+  file(REMOVE_RECURSE "${WORK}")
+  return()
+endif()
+
+foreach(program mogrify montage convert compare identify)
+  find_program(${program}_path ${program})
+  if(NOT ${program}_path)
+    message("skipped: ImageMagick's ${program} is not installed")
+    return()
+  endif()
+endforeach()
+run_in("${WORK}" "${convert_path}" -version)
+if(NOT output MATCHES "ImageMagick")
+  message("skipped: ${convert_path} is not ImageMagick")
+  return()
+endif()
+
+set(dir "${WORK}/maps")
+file(MAKE_DIRECTORY "${dir}")
+run_in("${dir}" "${DIRMOSAIC}" "${WORK}/demo/data")
+expect_ok("dirmosaic")
+
+# PNG files: the recipe, then the same pixels as each BMP file.
+run_in("${dir}" sh -c "mogrify -format png ov.*.bmp")
+expect_ok("mogrify -format png ov.*.bmp")
+foreach(map IN LISTS maps)
+  string(REGEX REPLACE "\\.bmp$" ".png" png "${map}")
+  run_in("${dir}" "${identify_path}" -format "%m %wx%h" "${png}")
+  if(NOT output STREQUAL "PNG 1344x1248")
+    message(FATAL_ERROR "${png}: \"${output}\", not a PNG file of 1344x1248 pixels")
+  endif()
+  run_in("${dir}" "${compare_path}" -metric AE "${map}" "${png}" null:)
+  expect_ok("${png} has the pixels of ${map} (${output})")
+endforeach()
+file(REMOVE ${dir}/ov.1.Lands_of_Maelis.png ${dir}/ov.2.Lands_of_the_Thornreach.png
+  ${dir}/ov.3.Lands_of_the_Umbervale.png ${dir}/ov.4.Lands_of_Skarrowmere.png)
+
+# The overview: four maps, two to a row, in the order of their numbers.
+run_in("${dir}" sh -c "montage ov.*.bmp -tile 2x2 -geometry +0+0 orvane.png")
+expect_ok("montage")
+run_in("${dir}" "${identify_path}" -format "%wx%h" orvane.png)
+if(NOT output STREQUAL "2688x2496")
+  message(FATAL_ERROR "orvane.png is ${output}, not 2688x2496")
+endif()
+set(offsets +0+0 +1344+0 +0+1248 +1344+1248)
+foreach(i RANGE 3)
+  list(GET maps ${i} map)
+  list(GET offsets ${i} offset)
+  run_in("${dir}" "${convert_path}" orvane.png -crop 1344x1248${offset} +repage quarter.png)
+  expect_ok("cropping orvane.png")
+  run_in("${dir}" "${compare_path}" -metric AE "${map}" quarter.png null:)
+  expect_ok("orvane.png at ${offset} shows ${map} (${output})")
+endforeach()
+
+# Shape bitmaps: ImageMagick's default BMP header is refused, BMP3: is drawn with.
+run_in("${dir}" "${convert_path}" -size 256x64 xc:red -type truecolor default.bmp)
+expect_ok("writing a default BMP")
+run_in("${dir}" "${DIRMOSAIC}" --overwrite -s default.bmp "${WORK}/demo/data")
+if(status EQUAL 0 OR NOT output MATCHES
+   "error: check_bitmap_header\\(\\) - not supported header type - support only Windows V3")
+  message(FATAL_ERROR "dirmosaic should refuse ImageMagick's default BMP header:\n${output}")
+endif()
+run_in("${dir}" "${convert_path}" -size 256x64 xc:red -type truecolor -compress none
+  BMP3:tiles.bmp)
+expect_ok("writing a BMP3 file")
+run_in("${dir}" "${DIRMOSAIC}" --overwrite -s tiles.bmp "${WORK}/demo/data")
+expect_ok("dirmosaic with the BMP3 shape bitmap")
+file(REMOVE_RECURSE "${WORK}")
