@@ -1,6 +1,6 @@
-# `cmake --install`: the two programs into bin/ and their manual pages into share/man/man1/.
+# `cmake --install`: the three programs into bin/ and their manual pages into share/man/man1/.
 include(GNUInstallDirs)
-foreach(tool fdmosaic dirmosaic)
+foreach(tool fdmosaic dirmosaic shapesheet)
   if(TARGET ${tool})
     install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${PROJECT_SOURCE_DIR}/docs/man/${tool}.1
