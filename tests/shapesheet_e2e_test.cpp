@@ -402,7 +402,7 @@ TEST_P(ImageMagickEditTest, ChangesExactlyTheCellsOfTheChangedTiles) {
         }
       }
     } else {
-      // Twenty-odd colours that no palette here holds, so 8 bits are needed.
+      // Ten colours that no palette here holds: with the sheet's own, more than 16.
       colour = colour_text(static_cast<std::uint8_t>(17 + n * 23),
                            static_cast<std::uint8_t>(201 - n * 9),
                            static_cast<std::uint8_t>(3 + n * 11));
@@ -642,11 +642,8 @@ class OutputFailureTest : public testing::TestWithParam<OutputCase> {};
 // "no"; what shapesheet opened and could not fill is gone.
 TEST_P(OutputFailureTest, FailsAsTheMapToolsDoAndLeavesNoHalfSheet) {
   const OutputCase& c = GetParam();
-  if (c.obstacle == Obstacle::kDevFull) {
-    if (running_under_emulator()) {
-      GTEST_SKIP() << "/dev/full is the host's; the emulated tools see it through the emulator";
-    }
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
+  if (c.obstacle == Obstacle::kDevFull && !fs::exists("/dev/full")) {
+    GTEST_SKIP() << "this system has no /dev/full";
   }
   const TempDir work;
   const fs::path& dir = work.path();
