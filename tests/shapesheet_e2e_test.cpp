@@ -642,8 +642,11 @@ class OutputFailureTest : public testing::TestWithParam<OutputCase> {};
 // "no"; what shapesheet opened and could not fill is gone.
 TEST_P(OutputFailureTest, FailsAsTheMapToolsDoAndLeavesNoHalfSheet) {
   const OutputCase& c = GetParam();
-  if (c.obstacle == Obstacle::kDevFull && !fs::exists("/dev/full")) {
-    GTEST_SKIP() << "this system has no /dev/full";
+  if (c.obstacle == Obstacle::kDevFull) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
+    // Wine writes through the link as the host does, but will not delete a link to a host
+    // device: the tool then reports "warning: can't remove incomplete '...'" instead.
+    if (windows_tools()) GTEST_SKIP() << "Wine keeps a link to a host device from removal";
   }
   const TempDir work;
   const fs::path& dir = work.path();
