@@ -177,4 +177,107 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// With IncompleteFile::kRemove, what the path names after the call.
+enum class After { kSheet, kOldFile, kNothing, kDirectory, kLink };
+
+struct RemoveCase {
+  const char* what;
+  Before before;
+  int overwrite;
+  const char* answers;
+  int result;
+  const char* output;  // "%s" stands for the file's path
+  After after;
+};
+
+void PrintTo(const RemoveCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class RemoveIncompleteFileTest : public testing::TestWithParam<RemoveCase> {};
+
+TEST_P(RemoveIncompleteFileTest, WritesOrLeavesNothingBehind) {
+  const RemoveCase& c = GetParam();
+  const TempDir temp;
+  const fs::path path = temp.path() / "sheet.bmp";
+  switch (c.before) {
+    case Before::kNothing:
+      break;
+    case Before::kFile:
+      write_file(path, kOldContent);
+      break;
+    case Before::kDirectory:
+      fs::create_directory(path);
+      break;
+    case Before::kDeviceFull:
+      if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+      fs::create_symlink("/dev/full", path);
+      break;
+  }
+  const SmallCanvas small(4);
+  std::istringstream answers(c.answers);
+
+  testing::internal::CaptureStdout();
+  const int result = write_map_bitmap(path.string().c_str(), small.canvas, c.overwrite, answers,
+                                      IncompleteFile::kRemove);
+  const std::string output = testing::internal::GetCapturedStdout();
+
+  EXPECT_EQ(result, c.result);
+  std::string expected_output = c.output;
+  for (std::size_t at; (at = expected_output.find("%s")) != std::string::npos;) {
+    expected_output.replace(at, 2, path.string());
+  }
+  EXPECT_EQ(output, expected_output);
+  switch (c.after) {
+    case After::kSheet:
+      EXPECT_EQ(read_file(path), small.expected_file());
+      break;
+    case After::kOldFile:
+      EXPECT_EQ(read_file(path), kOldContent);
+      break;
+    case After::kNothing:
+      EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+      break;
+    case After::kDirectory:
+      EXPECT_TRUE(fs::is_directory(path));
+      break;
+    case After::kLink:
+      EXPECT_TRUE(fs::is_symlink(path));
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RemoveIncompleteFileTest,
+    testing::Values(
+        RemoveCase{"new file", Before::kNothing, 0, "", 0, "", After::kSheet},
+        RemoveCase{"overwrite flag replaces silently", Before::kFile, 1, "n", 0, "", After::kSheet},
+        RemoveCase{"yes replaces", Before::kFile, 0, "x\ny\n", 0,
+                   "'%s' already exists\noverwrite ? (Y or N): ", After::kSheet},
+        RemoveCase{"no keeps the file", Before::kFile, 0, "n\n", -1,
+                   "'%s' already exists\noverwrite ? (Y or N): ", After::kOldFile},
+        RemoveCase{"end of input keeps the file", Before::kFile, 0, "", -1,
+                   "'%s' already exists\noverwrite ? (Y or N): \n", After::kOldFile},
+        // A failed open touched nothing: the empty directory is not removed.
+        RemoveCase{"directory, yes", Before::kDirectory, 0, "Y", -1,
+                   "'%s' already exists\noverwrite ? (Y or N): error: open '%s'\n",
+                   After::kDirectory},
+        RemoveCase{"directory, overwrite flag", Before::kDirectory, 1, "", -1, "error: open '%s'\n",
+                   After::kDirectory},
+        // Opened, then the write fails: what was opened is removed.
+        RemoveCase{"full device", Before::kDeviceFull, 1, "", -1, "error: write bitmap '%s'\n",
+                   After::kNothing},
+        RemoveCase{"full device, yes", Before::kDeviceFull, 0, "y", -1,
+                   "'%s' already exists\noverwrite ? (Y or N): error: write bitmap '%s'\n",
+                   After::kNothing},
+        RemoveCase{"full device, no", Before::kDeviceFull, 0, "n", -1,
+                   "'%s' already exists\noverwrite ? (Y or N): ", After::kLink}),
+    [](const testing::TestParamInfo<RemoveCase>& param_info) {
+      std::string name = param_info.param.what;
+      for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      }
+      return name;
+    });
+
 }  // namespace

@@ -259,7 +259,7 @@ TEST_F(DemoDataTest, MtoolsListsAndCopiesBothFilesOfTheImage) {
 TEST(ManualPageTest, GroffFindsNothingToWarnAbout) {
   const fs::path groff = find_program("groff");
   if (groff.empty()) GTEST_SKIP() << "groff is not installed";
-  for (const char* page : {"fdmosaic.1", "dirmosaic.1"}) {
+  for (const char* page : {"fdmosaic.1", "dirmosaic.1", "shapesheet.1"}) {
     const fs::path path = fs::path(MAN_PAGE_DIR) / page;
     ASSERT_TRUE(fs::exists(path)) << path;
     const ProgramResult result =

@@ -1,0 +1,73 @@
+#include "shapesheet/command_line.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool is(const char* argument, const char* name) {
+  return std::strcmp(argument, name) == 0;
+}
+
+}  // namespace
+
+void print_shapesheet_usage() {
+  std::printf("usage: %s [options] OUTPUT-BMP\n", "shapesheet");
+  std::printf("option:\n");
+  std::printf("        -d|--disk|--orvane-disk DISK-IMG\n");
+  std::printf("                                take the EGC tiles (32 x 32) of this orvane disk\n");
+  std::printf("                                read '%s' if not specified\n", kDefaultDiskImage);
+  std::printf("           --data DATA-PATH     take the EGA tiles (16 x 16) of EGATILES.BIN\n");
+  std::printf("                                in DATA-PATH instead\n");
+  std::printf("           --overwrite          overwrite output file\n");
+  std::printf("        -?|--help               print usage\n");
+  std::printf("\n");
+  std::printf("write the tiles as a shape bitmap for the -s option of fdmosaic and dirmosaic\n");
+}
+
+int parse_command_line(std::span<const char* const> arguments, ShapesheetSettings& settings) {
+  bool disk_given = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const char* argument = arguments[i];
+    if (argument[0] != '-') {
+      // No file has an empty name: the empty argument is refused like a second output.
+      if (settings.output_path != nullptr || argument[0] == '\0') {
+        std::printf("error: illegal parameter '%s'\n", argument);
+        return -1;
+      }
+      settings.output_path = argument;
+    } else if (is(argument, "-?") || is(argument, "--help")) {
+      print_shapesheet_usage();
+      return -1;
+    } else if (is(argument, "-d") || is(argument, "--disk") || is(argument, "--orvane-disk")) {
+      if (i + 1 == arguments.size()) {
+        std::printf("error: no disk image filename\n");
+        return -1;
+      }
+      settings.disk_image_path = arguments[++i];  // taken as it is, never as an option
+      disk_given = true;
+    } else if (is(argument, "--data")) {
+      if (i + 1 == arguments.size()) {
+        std::printf("error: no data path\n");
+        return -1;
+      }
+      settings.data_path = arguments[++i];  // taken as it is, never as an option
+    } else if (is(argument, "--overwrite")) {
+      settings.overwrite = 1;
+    } else {
+      std::printf("error: unknown option '%s'\n", argument);
+      return -1;
+    }
+    // One sheet holds the tiles of one edition.
+    if (disk_given && settings.data_path != nullptr) {
+      std::printf("error: both a disk image and a data path given\n");
+      return -1;
+    }
+  }
+  if (settings.output_path == nullptr) {
+    std::printf("error: no output bitmap filename\n");
+    return -1;
+  }
+  return 0;
+}

@@ -1,0 +1,63 @@
+// shapesheet: writes an edition's own tiles as a shape bitmap, 16 x 4 tiles in one BMP file,
+// for the user to edit and draw the maps with through the -s option of fdmosaic or dirmosaic.
+// The PC-98 edition's EGC tiles come out of the floppy image, the DOS edition's EGA tiles out
+// of a data directory.
+#include <cstddef>
+#include <cstdio>
+#include <iostream>
+#include <span>
+
+#include "dirmosaic/ega_tiles.h"
+#include "diskimage/disk_image.h"
+#include "fdmosaic/egc_tiles.h"
+#include "maprender/canvas.h"
+#include "maprender/map_writer.h"
+#include "maprender/shape_set.h"
+#include "shapesheet/command_line.h"
+#include "shapesheet/shape_sheet.h"
+
+namespace {
+
+// Loads the edition's tiles with the map tool's own loader and failure line, lays them out as a
+// shape bitmap and writes it. Returns the exit status.
+int run(const ShapesheetSettings& settings) {
+  ShapeSet tiles;
+  int tile_count = 0;
+  if (settings.data_path != nullptr) {
+    if (load_ega_tiles(settings.data_path, tiles) < 0) {
+      std::printf("error: read shapes\n");
+      return 1;
+    }
+    tile_count = kEgaTileCount;
+  } else {
+    if (load_egc_tiles(settings.disk_image_path, kFdiHeaderSize, tiles, nullptr) < 0) {
+      std::printf("error: read shapes from disk image\n");
+      return 1;
+    }
+    tile_count = kEgcTileCount;
+  }
+
+  Bitmap sheet;
+  if (make_shape_sheet(sheet, tiles, tile_count) < 0) return 1;
+
+  std::printf("[%d tiles of %d x %d]\n", tile_count, tiles.tile_width, tiles.tile_height);
+  // A sheet is edited and drawn with later: one that could not be written in full goes.
+  if (write_map_bitmap(settings.output_path, sheet, settings.overwrite, std::cin,
+                       IncompleteFile::kRemove) < 0) {
+    std::printf("error: write bitmap file '%s'\n", settings.output_path);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::span<const char* const> arguments =
+      argc > 1 ? std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1))
+               : std::span<const char* const>();
+  ShapesheetSettings settings;
+  const int status = parse_command_line(arguments, settings) < 0 ? 1 : run(settings);
+  std::fflush(stdout);
+  return status;
+}
