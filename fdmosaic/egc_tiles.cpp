@@ -37,8 +37,8 @@ constexpr std::size_t kSheetWidth = kEgcSheetWidth;
 constexpr std::size_t kQuarterWidth = 8;
 
 // Gives vector count copies of value; prints the message of exhausted memory when it cannot.
-template <typename T>
-bool allocate_filled(std::vector<T>& buffer, std::size_t count, const T& value) {
+template <typename T, typename Allocator>
+bool allocate_filled(std::vector<T, Allocator>& buffer, std::size_t count, const T& value) {
   try {
     buffer.assign(count, value);
     return true;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -205,7 +206,7 @@ TEST_P(LoadMaskBitmapTest, ReducesToBlackAndWhiteOrFails) {
   EXPECT_EQ(mask.bytes_per_pixel, 1);
   EXPECT_EQ(mask.palette, kMaskPalette);
   if (c.result == 0) {
-    EXPECT_EQ(mask.pixels, c.bits);
+    EXPECT_TRUE(std::ranges::equal(mask.pixels, c.bits));
   } else {
     EXPECT_TRUE(mask.pixels.empty());
   }
