@@ -88,5 +88,5 @@ void release_buffer(void* buffer, std::size_t bytes) noexcept {
     return;
   }
 #endif
-  ::operator delete(buffer);
+  ::operator delete(buffer, bytes);
 }
