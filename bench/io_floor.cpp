@@ -1,7 +1,8 @@
 // What a run of either tool cannot avoid, with none of its drawing: its input files read whole
 // into fresh buffers as the tool reads them, a zero-filled canvas of its size, and four output
-// files of its size written in one block each. The end-to-end script times it beside the tool
-// to show how much of a run is this floor on the machine at hand.
+// files of its size written in one block each, large buffers from the same memory as the tool's.
+// The end-to-end script times it beside the tool to show how much of a run is this floor on the
+// machine at hand.
 //
 // usage: mosaic_io_floor fdmosaic|dirmosaic
 // Run in the folder where the tool would run (OV_Orvane.fdi, or data/ with MAP.BIN and
@@ -12,9 +13,9 @@
 #include <cstring>
 #include <fstream>
 #include <span>
-#include <vector>
 
 #include "maprender/map_data.h"
+#include "platform/large_buffer.h"
 
 namespace {
 
@@ -32,14 +33,14 @@ constexpr const char* kDirectoryInputs[] = {"data/EGATILES.BIN", "data/MAP.BIN"}
 long long load(const char* path) {
   std::ifstream file(path, std::ios::binary | std::ios::ate);
   if (!file) return -1;
-  std::vector<std::uint8_t> data(static_cast<std::size_t>(file.tellg()));
+  ByteBuffer data(static_cast<std::size_t>(file.tellg()));
   file.seekg(0);
   file.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
   return file ? static_cast<long long>(data.size()) : -1;
 }
 
 int run(const Floor& floor) {
-  std::vector<std::uint8_t> canvas;
+  ByteBuffer canvas;
   for (std::size_t i = 0; i < floor.inputs.size(); ++i) {
     if (load(floor.inputs[i]) < 0) {
       std::printf("error: read '%s'\n", floor.inputs[i]);

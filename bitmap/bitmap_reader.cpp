@@ -20,8 +20,8 @@ bool read_exactly(std::istream& file, std::uint8_t* dst, std::size_t n) {
 
 // Makes a slot hold at least n elements: an empty slot gets a new buffer, a filled one keeps
 // its contents and only grows when it is too small. False when memory is exhausted.
-template <typename T>
-bool fit_slot(std::vector<T>& slot, std::size_t n) {
+template <typename T, typename Allocator>
+bool fit_slot(std::vector<T, Allocator>& slot, std::size_t n) {
   if (slot.size() >= n) return true;
   try {
     slot.resize(n);

@@ -7,12 +7,13 @@
 
 #include "bitmap/bitmap_header.h"
 #include "bitmap/palette_entry.h"
+#include "platform/large_buffer.h"
 
 // Slots: a null slot pointer means "none"; an empty vector is an empty slot, which receives a
 // buffer of the needed size; a filled vector is filled in place and not cleared first. The
 // caller owns what is in the slot afterwards, also after a failure.
 using PaletteSlot = std::vector<PaletteEntry>;
-using PixelSlot = std::vector<std::uint8_t>;
+using PixelSlot = ByteBuffer;
 
 // Reads a BMP file into header, palette and pixels (memory encoding, top row first). With
 // header_read nonzero the header has already been read by read_bitmap_header and the stream

@@ -4,6 +4,7 @@
 
 #include <iterator>
 #include <random>
+#include <span>
 #include <sstream>
 #include <string>
 
@@ -12,7 +13,7 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = ByteBuffer;
 
 BitmapHeader header_for(std::uint32_t width, std::int32_t height, std::uint16_t bit_count) {
   BitmapHeader header;
@@ -27,7 +28,7 @@ std::string file_of(const BitmapHeader& header, std::span<const PaletteEntry> pa
   return out.str();
 }
 
-std::string file_of(const Bytes& bytes) {
+std::string file_of(std::span<const std::uint8_t> bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
 

@@ -99,8 +99,7 @@ void convert_indexed(const Side& from, const Side& to, const std::uint8_t* src, 
 int convert_bit_count(std::int32_t width, std::int32_t height, std::int32_t source_bit_count,
                       std::span<const PaletteEntry> source_palette,
                       std::span<const std::uint8_t> source_pixels, std::int32_t target_bit_count,
-                      std::span<const PaletteEntry> target_palette,
-                      std::vector<std::uint8_t>* target) {
+                      std::span<const PaletteEntry> target_palette, ByteBuffer* target) {
   if (source_pixels.data() == nullptr || target == nullptr) return kBitmapError;
   if (width < 0 || height < 0) return kBitmapError;
   const auto count = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "bitmap/bitmap_result.h"
 #include "bitmap/palette_entry.h"
+#include "platform/large_buffer.h"
 
 // Index (0 to count - 1) of the palette entry nearest to the colour by squared distance of
 // blue, green and red; the lowest index wins a tie; 0 when count is 0.
@@ -24,4 +24,4 @@
                                     std::span<const std::uint8_t> source_pixels,
                                     std::int32_t target_bit_count,
                                     std::span<const PaletteEntry> target_palette,
-                                    std::vector<std::uint8_t>* target);
+                                    ByteBuffer* target);

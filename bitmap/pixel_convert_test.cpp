@@ -7,7 +7,7 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = ByteBuffer;
 using Palette = std::vector<PaletteEntry>;
 
 const Palette kBlackWhite{{0, 0, 0, 0}, {255, 255, 255, 0}};

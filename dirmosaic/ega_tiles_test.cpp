@@ -163,7 +163,7 @@ TEST_F(LoadEgaTilesTest, ReportsAMissingOrShortFile) {
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), expected) << c.what;
     // The buffers come before the file: a zero sheet and the palette stay in the set.
-    EXPECT_EQ(shapes.pixels, std::vector<std::uint8_t>(16384, 0)) << c.what;
+    EXPECT_EQ(shapes.pixels, ByteBuffer(16384, 0)) << c.what;
     EXPECT_EQ(shapes.palette.size(), 16u) << c.what;
   }
 }

@@ -4,13 +4,15 @@
 #include <span>
 #include <vector>
 
+#include "platform/large_buffer.h"
+
 // An FDI disk image loaded whole into memory, with the geometry of the FAT12 volume inside it
 // (recognised by the file's length) and its decoded FAT. Sector numbers count from the
 // volume's boot sector. A record with every field zero and no buffers is closed.
 struct DiskImage {
   std::int32_t volume_offset = 0;  // byte position of volume sector 0 in the image file
   std::uint32_t image_length = 0;
-  std::vector<std::uint8_t> image_data;  // the whole file, header included
+  ByteBuffer image_data;  // the whole file, header included
   std::int32_t cluster_count = 0;
   std::vector<std::int32_t> fat;  // cluster_count + 2 entries, 0 to 4095
   std::int32_t cylinders = 0;

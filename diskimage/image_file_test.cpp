@@ -139,7 +139,7 @@ TEST_P(ReadTest, CopiesAlongTheChain) {
   const std::vector<std::uint8_t> data = pattern_bytes(c.data_bytes, 3);
   builder.add_file("FILE.BIN", data, c.options);
   open_built(builder);
-  const std::vector<std::uint8_t> image_before = image_.image_data;
+  const ByteBuffer image_before = image_.image_data;
 
   std::vector<std::uint8_t> buffer(kMapBytes, kUntouched);
   int result = 0;
@@ -235,8 +235,8 @@ class WriteTest : public DiskImageTest {
   }
 
   // The image as it should be after the file's first bytes became data.
-  std::vector<std::uint8_t> expected_image(const std::vector<std::uint8_t>& data) const {
-    std::vector<std::uint8_t> image = before_;
+  ByteBuffer expected_image(const std::vector<std::uint8_t>& data) const {
+    ByteBuffer image = before_;
     for (std::size_t i = 0; i < data.size(); ++i) {
       const auto cluster = static_cast<std::size_t>(placed_.clusters[i / 1024]);
       image[4096 + (14 + (cluster - 2) * 2) * 512 + i % 1024] = data[i];
@@ -246,7 +246,7 @@ class WriteTest : public DiskImageTest {
 
   std::vector<std::uint8_t> original_;
   FdiPlacement placed_;
-  std::vector<std::uint8_t> before_;
+  ByteBuffer before_;
 };
 
 // Fewer bytes than the file holds change only the file's first bytes; its entry keeps its size.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <ostream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,12 +27,12 @@ std::vector<std::uint8_t> decode(const std::vector<std::uint8_t>& file) {
   return sheet;
 }
 
-std::uint8_t pixel(const std::vector<std::uint8_t>& sheet, std::size_t x, std::size_t y) {
+std::uint8_t pixel(std::span<const std::uint8_t> sheet, std::size_t x, std::size_t y) {
   return sheet[y * kWidth + x];
 }
 
 // Positions and values of the non-zero pixels of a sheet.
-std::string nonzero_pixels(const std::vector<std::uint8_t>& sheet) {
+std::string nonzero_pixels(std::span<const std::uint8_t> sheet) {
   std::ostringstream text;
   for (std::size_t i = 0; i < sheet.size(); ++i) {
     if (sheet[i] != 0) {
@@ -42,8 +43,8 @@ std::string nonzero_pixels(const std::vector<std::uint8_t>& sheet) {
 }
 
 // Where two sheets first differ, or "equal".
-std::string first_difference(const std::vector<std::uint8_t>& actual,
-                             const std::vector<std::uint8_t>& expected) {
+std::string first_difference(std::span<const std::uint8_t> actual,
+                             std::span<const std::uint8_t> expected) {
   std::ostringstream text;
   if (actual.size() != expected.size()) {
     text << "size " << actual.size() << " != " << expected.size();
@@ -266,9 +267,9 @@ TEST(LoadEgcTilesEdgeTest, MissingImageLeavesZeroSheetAndFilledPalettes) {
   EXPECT_EQ(load.result, -1);
   EXPECT_EQ(load.output, "open error '" + load.image_path + "'\nerror: read disk image '" +
                              load.image_path + "'\n");
-  EXPECT_EQ(load.shapes.pixels, std::vector<std::uint8_t>(kEgcSheetBytes, 0));
+  EXPECT_EQ(load.shapes.pixels, ByteBuffer(kEgcSheetBytes, 0));
   EXPECT_EQ(load.shapes.palette.size(), 16U);
-  EXPECT_EQ(load.mask.pixels, std::vector<std::uint8_t>(kEgcSheetBytes, 0));
+  EXPECT_EQ(load.mask.pixels, ByteBuffer(kEgcSheetBytes, 0));
   EXPECT_EQ(load.mask.palette.size(), 2U);
 }
 

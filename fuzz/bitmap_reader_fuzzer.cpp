@@ -99,7 +99,7 @@ void check_header_read_first(const std::string& bytes, const Read& empty) {
 void check_mask_conversion(const Read& image) {
   const auto width = static_cast<std::int32_t>(image.header.width);
   const std::int32_t height = image.header.height;
-  std::vector<std::uint8_t> mask;
+  ByteBuffer mask;
   const int result = convert_bit_count(width, height, image.header.bit_count, image.palette,
                                        image.pixels, 1, kBlackAndWhite, &mask);
   FUZZ_CHECK(result == 0);
@@ -107,7 +107,7 @@ void check_mask_conversion(const Read& image) {
   FUZZ_CHECK(mask.size() == count);
   FUZZ_CHECK(std::all_of(mask.begin(), mask.end(), [](std::uint8_t b) { return b <= 1; }));
 
-  std::vector<std::uint8_t> filled(count + 3, kFilledByte);
+  ByteBuffer filled(count + 3, kFilledByte);
   FUZZ_CHECK(convert_bit_count(width, height, image.header.bit_count, image.palette, image.pixels,
                                1, kBlackAndWhite, &filled) == 0);
   FUZZ_CHECK(std::equal(mask.begin(), mask.end(), filled.begin()));

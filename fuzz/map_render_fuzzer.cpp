@@ -157,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                table);
   }
   const ReferenceSheet sheet{tile_width, tile_height, shapes.bytes_per_pixel, shapes.pixels};
-  FUZZ_CHECK(canvas.pixels == reference_canvas(raw, checked, table, sheet));
+  FUZZ_CHECK(std::ranges::equal(canvas.pixels, reference_canvas(raw, checked, table, sheet)));
   check_round_trip(canvas);
   return 0;
 }

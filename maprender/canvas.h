@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "bitmap/palette_entry.h"
 #include "maprender/shape_set.h"
+#include "platform/large_buffer.h"
 
 // The image of one whole continent, drawn by the renderer and saved by the output writer.
 struct Bitmap {
@@ -13,7 +13,7 @@ struct Bitmap {
   std::int32_t height = 0;
   std::int32_t bit_count = 0;
   std::uint32_t data_size = 0;  // width x height x bytes per pixel
-  std::vector<std::uint8_t> pixels;
+  ByteBuffer pixels;
   std::span<const PaletteEntry> palette;  // borrowed from the shape set; empty above 8 bits
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
@@ -104,7 +105,7 @@ TEST_P(RenderMapTest, MatchesThePixelByPixelModel) {
                *c.table);
     const std::vector<std::uint8_t> expected =
         reference_canvas(file, i, *c.expected_table, reference_of(shapes));
-    ASSERT_EQ(canvas.pixels, expected) << c.what << ", continent " << i;
+    ASSERT_TRUE(std::ranges::equal(canvas.pixels, expected)) << c.what << ", continent " << i;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -44,9 +45,9 @@ std::vector<PaletteEntry> file_palette(int bit_count) {
 
 // Pixels in memory encoding: indices that use the whole range for indexed images, bytes that
 // differ from their neighbours above.
-std::vector<std::uint8_t> file_pixels(int width, int height, int bit_count) {
+ByteBuffer file_pixels(int width, int height, int bit_count) {
   const int bytes_per_pixel = (bit_count + 7) / 8;
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height * bytes_per_pixel));
+  ByteBuffer pixels(static_cast<std::size_t>(width * height * bytes_per_pixel));
   for (std::size_t i = 0; i < pixels.size(); ++i) {
     const std::size_t pixel = i / static_cast<std::size_t>(bytes_per_pixel);
     const std::size_t x = pixel % static_cast<std::size_t>(width);
@@ -436,7 +437,7 @@ TEST_P(LoadMaskBitmapTest, ReducesToBlackAndWhiteOrFails) {
   EXPECT_EQ(mask.bytes_per_pixel, 1);
   EXPECT_EQ(mask.palette, kMaskPalette);
   if (c.result == 0) {
-    EXPECT_EQ(mask.pixels, c.bits);
+    EXPECT_TRUE(std::ranges::equal(mask.pixels, c.bits));
   } else {
     EXPECT_TRUE(mask.pixels.empty());
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bitmap/palette_entry.h"
+#include "platform/large_buffer.h"
 
 // A sheet of equal tiles, 16 to a sheet row, in memory pixel encoding: top row first, rows back
 // to back, one byte per palette index up to 8 bits, 16/24/32-bit pixels as in a BMP file.
@@ -16,7 +17,7 @@ struct ShapeSet {
   std::uint32_t rows = 0;
   std::int32_t bit_count = 0;  // 1, 4, 8, 16, 24 or 32
   std::int32_t bytes_per_pixel = 0;
-  std::vector<std::uint8_t> pixels;
+  ByteBuffer pixels;
   std::vector<PaletteEntry> palette;  // 2^bit_count entries up to 8 bits, empty above
 };
 
