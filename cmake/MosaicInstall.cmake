@@ -127,6 +127,9 @@ else()
   endforeach()
   configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${mosaic_package_dir}/copyright @ONLY)
   install(FILES ${changelog} ${mosaic_package_dir}/copyright DESTINATION ${doc_dir})
+  # Lintian's reading of the static link, for the Debian package.
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${PROJECT_NAME})
 endif()
 
 # Part of every build, so that installing and packaging find the files in place.

@@ -4,8 +4,9 @@ set(MOSAIC_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address,unde
 option(MOSAIC_BUILD_TESTS "Build the unit and end-to-end tests" ON)
 option(MOSAIC_REQUIRE_TESTS "Stop when the tests cannot be built (GoogleTest missing)" OFF)
 # How the programs link their runtime: "default" as the toolchain does it, "static-runtime"
-# with libstdc++ and libgcc inside each program (so that they run on other distributions; the
-# packages use it), "static" with everything inside. The Windows cross build is always static.
+# with libstdc++ and libgcc inside each program, "static" with everything inside (the packages
+# use it: the programs then run on any Linux distribution and start with about half the page
+# faults). The Windows cross build is always static.
 set(MOSAIC_LINK "default" CACHE STRING "Runtime linking: default, static-runtime or static")
 set_property(CACHE MOSAIC_LINK PROPERTY STRINGS default static-runtime static)
 if(MOSAIC_LINK STREQUAL "static-runtime")

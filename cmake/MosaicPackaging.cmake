@@ -2,7 +2,7 @@
 #   Linux:   mosaic_VERSION_ARCH.deb and mosaic-VERSION-Linux-ARCH.tar.gz
 #   Windows: mosaic-VERSION-win64.zip (from the MinGW-w64 cross build)
 # The `package` and `package-windows` workflow presets build them; the programs inside are
-# stripped, and the Linux ones link the C++ runtime statically there (MOSAIC_LINK).
+# stripped, and the Linux ones are linked statically there (MOSAIC_LINK).
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "the fdmosaic and dirmosaic authors")
 set(CPACK_PACKAGE_CONTACT "${MOSAIC_MAINTAINER}")
@@ -27,7 +27,8 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${MOSAIC_MAINTAINER}")
-  # Dependencies from the programs themselves (dpkg-shlibdeps, package dpkg-dev).
+  # Dependencies from the programs themselves (dpkg-shlibdeps, package dpkg-dev): none for
+  # the statically linked programs of the package preset.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   string(JOIN ", " program_names ${mosaic_programs})
   # The extended description; CPack puts the summary in front as the synopsis.
