@@ -80,7 +80,7 @@ void* allocate_buffer(std::size_t bytes) {
   return ::operator new(bytes);
 }
 
-void release_buffer(void* buffer, std::size_t bytes) noexcept {
+void release_buffer(void* buffer, [[maybe_unused]] std::size_t bytes) noexcept {
   if (buffer == nullptr) return;
 #ifdef MOSAIC_HUGE_PAGE_BUFFERS
   if (takes_large_path(bytes)) {
@@ -88,5 +88,6 @@ void release_buffer(void* buffer, std::size_t bytes) noexcept {
     return;
   }
 #endif
-  ::operator delete(buffer, bytes);
+  // The unsized form: sized deallocation is not declared by every compiler by default.
+  ::operator delete(buffer);
 }
