@@ -30,12 +30,13 @@ else()
   # Dependencies from the programs themselves (dpkg-shlibdeps, package dpkg-dev): none for
   # the statically linked programs of the package preset.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  string(JOIN ", " program_names ${mosaic_programs})
-  # The extended description; CPack puts the summary in front as the synopsis.
-  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Command-line tools (${program_names}) that draw the four continent maps of
-the role-playing game Orvane as BMP files from the game's own data: fdmosaic
-reads the PC-98 edition's FDI floppy disk image, dirmosaic the DOS edition's
-data directory. Either can draw with tiles of the user's own from a BMP file.
+  # The extended description; CPack puts the summary in front as the synopsis. Debian wants
+  # its lines under 80 columns.
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Command-line tools that draw the four continent maps of the role-playing
+game Orvane as BMP files from the game's own data: fdmosaic reads the PC-98
+edition's FDI floppy disk image, dirmosaic the DOS edition's data directory.
+Either can draw with tiles of the user's own from a BMP file, and shapesheet
+writes the game's own tiles into such a file to edit.
 Demo data to try them on is in /usr/share/mosaic/demo.")
 endif()
 
