@@ -97,6 +97,26 @@ struct WriteCase {
 
 const std::vector<std::uint8_t> kOldContent = {'o', 'l', 'd'};
 
+// Puts at path what the case wants there before the write; false when this system has no
+// /dev/full to link to.
+bool prepare(const fs::path& path, Before before) {
+  switch (before) {
+    case Before::kNothing:
+      break;
+    case Before::kFile:
+      write_file(path, kOldContent);
+      break;
+    case Before::kDirectory:
+      fs::create_directory(path);
+      break;
+    case Before::kDeviceFull:
+      if (!fs::exists("/dev/full")) return false;
+      fs::create_symlink("/dev/full", path);
+      break;
+  }
+  return true;
+}
+
 void PrintTo(const WriteCase& c, std::ostream* os) {
   *os << c.what;
 }
@@ -107,20 +127,7 @@ TEST_P(WriteMapBitmapTest, WritesAsksOrRefuses) {
   const WriteCase& c = GetParam();
   const TempDir temp;
   fs::path path = temp.path() / "map.bmp";
-  switch (c.before) {
-    case Before::kNothing:
-      break;
-    case Before::kFile:
-      write_file(path, kOldContent);
-      break;
-    case Before::kDirectory:
-      fs::create_directory(path);
-      break;
-    case Before::kDeviceFull:
-      if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-      fs::create_symlink("/dev/full", path);
-      break;
-  }
+  if (!prepare(path, c.before)) GTEST_SKIP() << "no /dev/full here";
   const SmallCanvas small(c.bit_count);
   std::istringstream answers(c.answers);
 
@@ -200,20 +207,7 @@ TEST_P(RemoveIncompleteFileTest, WritesOrLeavesNothingBehind) {
   const RemoveCase& c = GetParam();
   const TempDir temp;
   const fs::path path = temp.path() / "sheet.bmp";
-  switch (c.before) {
-    case Before::kNothing:
-      break;
-    case Before::kFile:
-      write_file(path, kOldContent);
-      break;
-    case Before::kDirectory:
-      fs::create_directory(path);
-      break;
-    case Before::kDeviceFull:
-      if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-      fs::create_symlink("/dev/full", path);
-      break;
-  }
+  if (!prepare(path, c.before)) GTEST_SKIP() << "no /dev/full here";
   const SmallCanvas small(4);
   std::istringstream answers(c.answers);
 
