@@ -7,6 +7,7 @@
 
 #include "dirmosaic/dirmosaic_error.h"
 #include "platform/host_fs.h"
+#include "platform/host_path.h"
 
 int read_data_file(const char* data_path, const char* file_name, std::span<std::uint8_t> buffer) {
   std::string path;
@@ -16,7 +17,7 @@ int read_data_file(const char* data_path, const char* file_name, std::span<std::
     std::printf("error: memory exhausted!\n");
     return kDirmosaicError;
   }
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(host_path(path), std::ios::binary);
   if (!file.is_open()) {
     std::printf("error: open '%s'\n", path.c_str());
     return kDirmosaicError;

@@ -11,6 +11,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/host_path.h"
+
 namespace {
 
 // The geometry fields of a record, in the order in which a format lists their values.
@@ -61,7 +63,7 @@ void apply_format(DiskImage& image, const VolumeFormat& format) {
 
 // Loads the whole file into image_data and sets image_length; prints its own message.
 bool load_image_file(DiskImage& image, const char* path) {
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(host_path(path), std::ios::binary);
   if (!file.is_open()) {
     std::printf("open error '%s'\n", path);
     return false;

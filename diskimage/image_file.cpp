@@ -11,6 +11,7 @@
 
 #include "diskimage/dir_lookup.h"
 #include "diskimage/disk_image.h"
+#include "platform/host_path.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ int write_image_file(DiskImage& image, const char* name, std::span<const std::ui
 }
 
 int save_disk_image(const DiskImage& image, const char* path) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  std::ofstream file(host_path(path), std::ios::binary | std::ios::trunc);
   if (!file.is_open()) {
     std::printf("open error '%s'\n", path);
     return kDiskImageError;

@@ -1,9 +1,7 @@
 // fdmosaic: draws the four continent maps of the PC-98 edition from MAP.BIN and EGCTILES.BIN
 // in the FAT12 volume of an FDI floppy disk image into BMP files in the current directory.
-#include <cstddef>
 #include <cstdio>
 #include <iostream>
-#include <span>
 
 #include "diskimage/disk_image.h"
 #include "fdmosaic/command_line.h"
@@ -15,6 +13,7 @@
 #include "maprender/map_renderer.h"
 #include "maprender/shape_bitmap.h"
 #include "maprender/shape_set.h"
+#include "platform/program_start.h"
 
 namespace {
 
@@ -54,11 +53,14 @@ int run(const FdmosaicSettings& settings) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::span<const char* const> arguments =
-      argc > 1 ? std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1))
-               : std::span<const char* const>();
+  ProgramStart start;
+  if (start_program(argc, argv, start) < 0) {
+    std::printf("error: memory exhausted!\n");
+    std::fflush(stdout);
+    return 1;
+  }
   FdmosaicSettings settings;
-  const int status = parse_command_line(arguments, settings) < 0 ? 1 : run(settings);
+  const int status = parse_command_line(start.arguments, settings) < 0 ? 1 : run(settings);
   std::fflush(stdout);
   return status;
 }

@@ -9,6 +9,7 @@
 #include "bitmap/bitmap_reader.h"
 #include "bitmap/pixel_convert.h"
 #include "maprender/maprender_error.h"
+#include "platform/host_path.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr std::array<PaletteEntry, 2> kMaskPalette = {
 // sheet of columns x rows tiles. Returns 0, or kMaprenderError after a message.
 int read_tile_sheet(const char* path, BitmapHeader& header, PaletteSlot* palette, PixelSlot* pixels,
                     ShapeSet& set, std::uint32_t columns, std::uint32_t rows) {
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(host_path(path), std::ios::binary);
   if (!file.is_open()) {
     std::printf("error: open '%s'\n", path);
     return kMaprenderError;

@@ -4,6 +4,8 @@
 #include <new>
 #include <system_error>
 
+#include "platform/host_path.h"
+
 std::string join_data_path(std::string_view directory, std::string_view name) {
   std::string path;
   path.reserve(directory.size() + 1 + name.size());
@@ -21,7 +23,7 @@ std::string data_file_path(const char* data_directory, std::string_view name) {
 bool path_exists(const char* path) {
   try {
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    const std::filesystem::file_status status = std::filesystem::status(host_path(path), error);
     if (error) return false;
     return status.type() != std::filesystem::file_type::not_found &&
            status.type() != std::filesystem::file_type::none;

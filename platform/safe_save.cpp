@@ -1,13 +1,14 @@
 #include "platform/safe_save.h"
 
+#include <filesystem>
 #include <fstream>
 #include <new>
 #include <string>
 
+#include "platform/host_path.h"
+
 #ifdef _WIN32
 #include <windows.h>
-
-#include <filesystem>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,18 +19,6 @@
 #endif
 
 namespace {
-
-// Everything up to and including the last separator: the directory a temporary file for the
-// target goes into, so that the final rename stays within one file system. Empty for a bare
-// name (the current directory).
-std::string directory_part(const std::string& path) {
-#ifdef _WIN32
-  const std::size_t end = path.find_last_of("\\/:");
-#else
-  const std::size_t end = path.find_last_of('/');
-#endif
-  return end == std::string::npos ? std::string() : path.substr(0, end + 1);
-}
 
 // Writes the contents into a stream that is already open and closes it; true when every byte
 // reached the file.
@@ -43,49 +32,52 @@ bool write_and_close(std::ofstream& file,
 
 #ifdef _WIN32
 
-std::wstring widen(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
-                                         static_cast<int>(text.size()), nullptr, 0);
-  if (length <= 0) return std::wstring();
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                      wide.data(), length);
-  return wide;
-}
-
 enum class Target { kMissing, kRegular, kOther, kUnwritable };
 
+// The name that opening a handle's file reached, links and junctions followed; empty when the
+// system cannot tell.
+std::wstring final_path_of(HANDLE handle) {
+  constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+  const DWORD size = GetFinalPathNameByHandleW(handle, nullptr, 0, kFlags);
+  if (size == 0) return std::wstring();
+  std::wstring path(size, L'\0');
+  const DWORD length = GetFinalPathNameByHandleW(handle, path.data(), size, kFlags);
+  if (length == 0 || length >= size) return std::wstring();
+  path.resize(length);
+  return path;
+}
+
 // Opens an existing target for writing without changing it: that is what tells a read-only
-// file or a directory in the way, which must never be replaced.
-Target classify(const std::wstring& path) {
+// file or a directory in the way, which must never be replaced. A regular file's own name,
+// past any link, goes to resolved, so that the link stays a link.
+Target classify(const std::wstring& path, std::wstring& resolved) {
   const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND) return Target::kMissing;
-    return Target::kUnwritable;
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? Target::kMissing : Target::kUnwritable;
   }
-  const DWORD type = GetFileType(handle);
+  const bool regular = GetFileType(handle) == FILE_TYPE_DISK;
+  if (regular) resolved = final_path_of(handle);
   CloseHandle(handle);
-  return type == FILE_TYPE_DISK ? Target::kRegular : Target::kOther;
+  return regular ? Target::kRegular : Target::kOther;
 }
 
-SaveResult save_wide(const std::string& path,
+SaveResult save_wide(const std::wstring& path,
                      const std::function<bool(std::ostream&)>& write_contents) {
-  const std::wstring target = widen(path);
-  if (target.empty()) return SaveResult::kOpenFailed;
-  const Target kind = classify(target);
+  std::wstring target = path;
+  std::wstring resolved;
+  const Target kind = classify(path, resolved);
   if (kind == Target::kUnwritable) return SaveResult::kOpenFailed;
   if (kind == Target::kOther) {
     std::ofstream file(std::filesystem::path(target), std::ios::binary | std::ios::trunc);
     if (!file.is_open()) return SaveResult::kOpenFailed;
     return write_and_close(file, write_contents) ? SaveResult::kSaved : SaveResult::kWriteFailed;
   }
+  if (!resolved.empty()) target = resolved;
 
   // A fresh name beside the target, created exclusively so that no other file is ever touched.
-  const std::wstring base = widen(path) + L".tmp";
+  const std::wstring base = target + L".tmp";
   std::wstring temp;
   for (unsigned attempt = 0; attempt < 100 && temp.empty(); ++attempt) {
     const std::wstring candidate =
@@ -118,6 +110,13 @@ SaveResult save_wide(const std::string& path,
 }
 
 #else
+
+// Everything up to and including the last '/': the directory that a relative link is read
+// from. Empty for a bare name (the current directory).
+std::string directory_part(const std::string& path) {
+  const std::size_t end = path.find_last_of('/');
+  return end == std::string::npos ? std::string() : path.substr(0, end + 1);
+}
 
 // Follows symbolic links to the file they name, so that the link stays and its file is
 // replaced. A loop or an unreadable link is returned as it stands; opening it then fails.
@@ -195,10 +194,12 @@ SaveResult save_posix(const std::string& path,
 
 SaveResult save_file(const char* path, const std::function<bool(std::ostream&)>& write_contents) {
   try {
+    const std::filesystem::path target = host_path(path);
+    if (target.empty()) return SaveResult::kOpenFailed;
 #ifdef _WIN32
-    return save_wide(path, write_contents);
+    return save_wide(target.native(), write_contents);
 #else
-    return save_posix(path, write_contents);
+    return save_posix(target.native(), write_contents);
 #endif
   } catch (const std::bad_alloc&) {
     return SaveResult::kOpenFailed;  // the path text could not even be copied
