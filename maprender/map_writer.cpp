@@ -8,6 +8,8 @@
 #include "bitmap/bitmap_writer.h"
 #include "maprender/maprender_error.h"
 #include "platform/host_fs.h"
+#include "platform/host_path.h"
+#include "platform/safe_save.h"
 
 int ask_yes_no(const char* question, std::istream& answers) {
   std::printf("%s (Y or N): ", question);
@@ -26,28 +28,58 @@ int ask_yes_no(const char* question, std::istream& answers) {
 
 namespace {
 
-// Writes the header, palette and pixels into the opened file and closes it; prints the
-// message of a failed write.
-int write_opened_file(std::ofstream& file, const char* file_name, const BitmapHeader& header,
-                      const Bitmap& canvas) {
+void print_open_failure(const char* file_name) {
+  std::printf("error: open '%s'\n", file_name);
+}
+
+void print_write_failure(const char* file_name) {
+  std::printf("error: write bitmap '%s'\n", file_name);
+}
+
+// Opens the file, cutting it to nothing, and writes it in place.
+int write_in_place(const char* file_name, const BitmapHeader& header, const Bitmap& canvas) {
+  std::ofstream file(host_path(file_name), std::ios::binary | std::ios::trunc);
+  if (!file.is_open()) {
+    print_open_failure(file_name);
+    return kMaprenderError;
+  }
   if (write_bitmap(file, header, canvas.palette, canvas.pixels) < 0) {
-    std::printf("error: write bitmap '%s'\n", file_name);
+    print_write_failure(file_name);
     return kMaprenderError;
   }
   // What the stream still holds reaches the file only now; a full disk shows up here.
   file.flush();
   file.close();
   if (file.fail()) {
-    std::printf("error: write bitmap '%s'\n", file_name);
+    print_write_failure(file_name);
     return kMaprenderError;
   }
   return 0;
 }
 
+// Saves the file whole: the old one stays until the new one is complete.
+int save_whole(const char* file_name, const BitmapHeader& header, const Bitmap& canvas) {
+  // Two references: small enough for std::function to hold without allocating.
+  const SaveResult result = save_file(file_name, [&header, &canvas](std::ostream& file) {
+    return write_bitmap(file, header, canvas.palette, canvas.pixels) >= 0;
+  });
+  switch (result) {
+    case SaveResult::kSaved:
+      return 0;
+    case SaveResult::kOpenFailed:
+      print_open_failure(file_name);
+      return kMaprenderError;
+    case SaveResult::kWriteFailed:
+      break;
+  }
+  print_write_failure(file_name);
+  return kMaprenderError;
+}
+
 }  // namespace
 
 int write_map_bitmap(const char* file_name, const Bitmap& canvas, int overwrite,
-                     std::istream& answers, IncompleteFile incomplete) {
+                     std::istream& answers, OutputFile output) {
   BitmapHeader header;
   if (make_bitmap_header(header, static_cast<std::uint32_t>(canvas.width), canvas.height,
                          static_cast<std::uint16_t>(canvas.bit_count & 0xFFFF)) < 0) {
@@ -58,20 +90,6 @@ int write_map_bitmap(const char* file_name, const Bitmap& canvas, int overwrite,
     std::printf("'%s' already exists\n", file_name);
     if (ask_yes_no("overwrite ?", answers) <= 0) return kMaprenderError;
   }
-
-  std::ofstream file(file_name, std::ios::binary | std::ios::trunc);
-  if (!file.is_open()) {
-    std::printf("error: open '%s'\n", file_name);
-    return kMaprenderError;
-  }
-  if (write_opened_file(file, file_name, header, canvas) == 0) return 0;
-
-  // The file was created or cut to nothing by this call, and is incomplete.
-  if (incomplete == IncompleteFile::kRemove) {
-    file.close();
-    if (std::remove(file_name) != 0) {
-      std::printf("warning: can't remove incomplete '%s'\n", file_name);
-    }
-  }
-  return kMaprenderError;
+  return output == OutputFile::kUserFile ? save_whole(file_name, header, canvas)
+                                         : write_in_place(file_name, header, canvas);
 }

@@ -4,19 +4,21 @@
 
 #include "maprender/canvas.h"
 
-// What becomes of a file that was opened for writing but could not be written in full.
-enum class IncompleteFile {
-  kKeep,    // left as it is, as the map tools do
-  kRemove,  // removed, so that nothing incomplete looks finished; "warning: can't remove
-            // incomplete '%s'" when that fails
+// What the file being written is, which decides how it is written.
+enum class OutputFile {
+  kMapOutput,  // one of the map tools' four maps: opened, cut to nothing and written in
+               // place; a failed write leaves what was written so far
+  kUserFile,   // a file the user keeps (a shape sheet): saved whole through a temporary file,
+               // so that a failed write leaves the old file as it was
 };
 
 // Saves the canvas as a BMP file. Unless overwrite is nonzero, an existing name is only
-// replaced after a yes on the console. Returns 0 when written, -1 otherwise (a "no" included).
-// A file that was never opened (a "no", a failed open) is left alone whatever incomplete says.
+// replaced after a yes on the console. Returns 0 when written, -1 otherwise (a "no" included)
+// after "error: open '%s'" (nothing could be opened for writing) or "error: write bitmap '%s'"
+// (the write failed).
 [[nodiscard]] int write_map_bitmap(const char* file_name, const Bitmap& canvas, int overwrite,
                                    std::istream& answers,
-                                   IncompleteFile incomplete = IncompleteFile::kKeep);
+                                   OutputFile output = OutputFile::kMapOutput);
 
 // Prints "<question> (Y or N): " and reads characters until Y/y (1) or N/n (0); others are
 // skipped. At end of input it completes the line and returns 0.

@@ -3,15 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "testsupport/bmp_fixture.h"
 #include "testsupport/file_bytes.h"
 #include "testsupport/run_program.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -53,17 +60,18 @@ TEST(AskYesNo, ReadsUntilAYesOrANo) {
   }
 }
 
-// A small canvas: 5 x 3 pixels at bit_count, with a palette of its own for indexed images.
+// A small canvas: 5 x 3 pixels unless told otherwise, at bit_count, with a palette of its own
+// for indexed images.
 struct SmallCanvas {
   std::vector<PaletteEntry> palette;
   Bitmap canvas;
 
-  explicit SmallCanvas(int bit_count) {
+  explicit SmallCanvas(int bit_count, int width = 5, int height = 3) {
     const int bytes_per_pixel = (bit_count + 7) / 8;
-    canvas.width = 5;
-    canvas.height = 3;
+    canvas.width = width;
+    canvas.height = height;
     canvas.bit_count = bit_count;
-    for (int i = 0; i < 5 * 3 * bytes_per_pixel; ++i) {
+    for (int i = 0; i < width * height * bytes_per_pixel; ++i) {
       canvas.pixels.push_back(static_cast<std::uint8_t>(bit_count <= 8 ? i % 2 : i * 17));
     }
     canvas.data_size = static_cast<std::uint32_t>(canvas.pixels.size());
@@ -82,7 +90,7 @@ struct SmallCanvas {
   }
 };
 
-enum class Before { kNothing, kFile, kDirectory, kDeviceFull };
+enum class Before { kNothing, kFile, kDirectory, kDeviceFull, kLinkToFile };
 
 struct WriteCase {
   const char* what;
@@ -98,7 +106,7 @@ struct WriteCase {
 const std::vector<std::uint8_t> kOldContent = {'o', 'l', 'd'};
 
 // Puts at path what the case wants there before the write; false when this system has no
-// /dev/full to link to.
+// /dev/full to link to or makes no symbolic links. A link to a file names real/t.bmp beside it.
 bool prepare(const fs::path& path, Before before) {
   switch (before) {
     case Before::kNothing:
@@ -112,6 +120,15 @@ bool prepare(const fs::path& path, Before before) {
     case Before::kDeviceFull:
       if (!fs::exists("/dev/full")) return false;
       fs::create_symlink("/dev/full", path);
+      break;
+    case Before::kLinkToFile:
+      fs::create_directory(path.parent_path() / "real");
+      write_file(path.parent_path() / "real" / "t.bmp", kOldContent);
+      {
+        std::error_code error;
+        fs::create_symlink("real/t.bmp", path, error);
+        if (error) return false;
+      }
       break;
   }
   return true;
@@ -184,37 +201,75 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-// With IncompleteFile::kRemove, what the path names after the call.
-enum class After { kSheet, kOldFile, kNothing, kDirectory, kLink };
+// Runs call with every write past the first limit bytes of a file failing, as a full disk
+// would fail it; SIGXFSZ is ignored so that the write fails instead of ending the test.
+// Returns false, without running call, where no such limit can be set (Windows).
+template <typename Call>
+bool with_file_size_limit(std::uint64_t limit, Call call) {
+#ifdef _WIN32
+  (void)limit;
+  (void)call;
+  return false;
+#else
+  rlimit previous{};
+  if (getrlimit(RLIMIT_FSIZE, &previous) != 0) return false;
+  rlimit limited = previous;
+  limited.rlim_cur = static_cast<rlim_t>(limit);
+  void (*const previous_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  if (setrlimit(RLIMIT_FSIZE, &limited) != 0) {
+    std::signal(SIGXFSZ, previous_handler);
+    return false;
+  }
+  call();
+  if (setrlimit(RLIMIT_FSIZE, &previous) != 0) ADD_FAILURE() << "file size limit kept";
+  std::signal(SIGXFSZ, previous_handler);
+  return true;
+#endif
+}
 
-struct RemoveCase {
+// With OutputFile::kUserFile, what the path names after the call.
+enum class After { kSheet, kOldFile, kNothing, kDirectory, kLinkToDevice, kLinkToOldFile };
+
+struct UserFileCase {
   const char* what;
   Before before;
   int overwrite;
   const char* answers;
+  bool disk_full;  // every write past the first kDiskFullBytes of a file fails
   int result;
-  const char* output;  // "%s" stands for the file's path
+  std::string output;  // "%s" stands for the file's path
   After after;
 };
 
-void PrintTo(const RemoveCase& c, std::ostream* os) {
+void PrintTo(const UserFileCase& c, std::ostream* os) {
   *os << c.what;
 }
 
-class RemoveIncompleteFileTest : public testing::TestWithParam<RemoveCase> {};
+class UserFileTest : public testing::TestWithParam<UserFileCase> {};
 
-TEST_P(RemoveIncompleteFileTest, WritesOrLeavesNothingBehind) {
-  const RemoveCase& c = GetParam();
+// Room for the messages, which the test captures in a file too, but not for the canvas: the
+// write fails at the palette, which goes out in one piece.
+constexpr std::uint64_t kDiskFullBytes = 1024;
+const std::string kPaletteFailed = "error: write_bitmap() - can't write palette\n";
+
+TEST_P(UserFileTest, WritesTheWholeFileOrKeepsTheOldOne) {
+  const UserFileCase& c = GetParam();
   const TempDir temp;
   const fs::path path = temp.path() / "sheet.bmp";
-  if (!prepare(path, c.before)) GTEST_SKIP() << "no /dev/full here";
-  const SmallCanvas small(4);
+  if (!prepare(path, c.before)) GTEST_SKIP() << "no /dev/full or no symbolic links here";
+  const SmallCanvas small(8, 64, 32);
+  ASSERT_GT(small.expected_file().size(), kDiskFullBytes);
   std::istringstream answers(c.answers);
 
+  int result = 0;
   testing::internal::CaptureStdout();
-  const int result = write_map_bitmap(path.string().c_str(), small.canvas, c.overwrite, answers,
-                                      IncompleteFile::kRemove);
+  const auto write = [&] {
+    result = write_map_bitmap(path.string().c_str(), small.canvas, c.overwrite, answers,
+                              OutputFile::kUserFile);
+  };
+  const bool ran = c.disk_full ? with_file_size_limit(kDiskFullBytes, write) : (write(), true);
   const std::string output = testing::internal::GetCapturedStdout();
+  if (!ran) GTEST_SKIP() << "no file size limit on this system";
 
   EXPECT_EQ(result, c.result);
   std::string expected_output = c.output;
@@ -227,6 +282,7 @@ TEST_P(RemoveIncompleteFileTest, WritesOrLeavesNothingBehind) {
       EXPECT_EQ(read_file(path), small.expected_file());
       break;
     case After::kOldFile:
+      EXPECT_FALSE(fs::is_symlink(path));
       EXPECT_EQ(read_file(path), kOldContent);
       break;
     case After::kNothing:
@@ -235,38 +291,65 @@ TEST_P(RemoveIncompleteFileTest, WritesOrLeavesNothingBehind) {
     case After::kDirectory:
       EXPECT_TRUE(fs::is_directory(path));
       break;
-    case After::kLink:
+    case After::kLinkToDevice:
       EXPECT_TRUE(fs::is_symlink(path));
+      EXPECT_TRUE(fs::is_character_file("/dev/full"));
+      break;
+    case After::kLinkToOldFile:
+      EXPECT_TRUE(fs::is_symlink(path));
+      EXPECT_EQ(read_file(path), kOldContent);
       break;
   }
+  // No temporary file is left behind, whatever happened.
+  std::size_t entries = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(temp.path())) {
+    if (!entry.is_directory()) ++entries;
+  }
+  const std::size_t expected_entries = c.before == Before::kLinkToFile ? 2
+                                       : c.after == After::kNothing || c.after == After::kDirectory
+                                           ? 0
+                                           : 1;
+  EXPECT_EQ(entries, expected_entries);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, RemoveIncompleteFileTest,
+    Cases, UserFileTest,
     testing::Values(
-        RemoveCase{"new file", Before::kNothing, 0, "", 0, "", After::kSheet},
-        RemoveCase{"overwrite flag replaces silently", Before::kFile, 1, "n", 0, "", After::kSheet},
-        RemoveCase{"yes replaces", Before::kFile, 0, "x\ny\n", 0,
-                   "'%s' already exists\noverwrite ? (Y or N): ", After::kSheet},
-        RemoveCase{"no keeps the file", Before::kFile, 0, "n\n", -1,
-                   "'%s' already exists\noverwrite ? (Y or N): ", After::kOldFile},
-        RemoveCase{"end of input keeps the file", Before::kFile, 0, "", -1,
-                   "'%s' already exists\noverwrite ? (Y or N): \n", After::kOldFile},
-        // A failed open touched nothing: the empty directory is not removed.
-        RemoveCase{"directory, yes", Before::kDirectory, 0, "Y", -1,
-                   "'%s' already exists\noverwrite ? (Y or N): error: open '%s'\n",
-                   After::kDirectory},
-        RemoveCase{"directory, overwrite flag", Before::kDirectory, 1, "", -1, "error: open '%s'\n",
-                   After::kDirectory},
-        // Opened, then the write fails: what was opened is removed.
-        RemoveCase{"full device", Before::kDeviceFull, 1, "", -1, "error: write bitmap '%s'\n",
-                   After::kNothing},
-        RemoveCase{"full device, yes", Before::kDeviceFull, 0, "y", -1,
-                   "'%s' already exists\noverwrite ? (Y or N): error: write bitmap '%s'\n",
-                   After::kNothing},
-        RemoveCase{"full device, no", Before::kDeviceFull, 0, "n", -1,
-                   "'%s' already exists\noverwrite ? (Y or N): ", After::kLink}),
-    [](const testing::TestParamInfo<RemoveCase>& param_info) {
+        UserFileCase{"new file", Before::kNothing, 0, "", false, 0, "", After::kSheet},
+        UserFileCase{"overwrite flag replaces silently", Before::kFile, 1, "n", false, 0, "",
+                     After::kSheet},
+        UserFileCase{"yes replaces", Before::kFile, 0, "x\ny\n", false, 0,
+                     "'%s' already exists\noverwrite ? (Y or N): ", After::kSheet},
+        UserFileCase{"no keeps the file", Before::kFile, 0, "n\n", false, -1,
+                     "'%s' already exists\noverwrite ? (Y or N): ", After::kOldFile},
+        UserFileCase{"end of input keeps the file", Before::kFile, 0, "", false, -1,
+                     "'%s' already exists\noverwrite ? (Y or N): \n", After::kOldFile},
+        UserFileCase{"directory, yes", Before::kDirectory, 0, "Y", false, -1,
+                     "'%s' already exists\noverwrite ? (Y or N): error: open '%s'\n",
+                     After::kDirectory},
+        UserFileCase{"directory, overwrite flag", Before::kDirectory, 1, "", false, -1,
+                     "error: open '%s'\n", After::kDirectory},
+        // The write fails part way: the old file stays byte for byte, a new one never appears.
+        UserFileCase{"disk full, old file", Before::kFile, 1, "", true, -1,
+                     kPaletteFailed + "error: write bitmap '%s'\n", After::kOldFile},
+        UserFileCase{"disk full, new file", Before::kNothing, 0, "", true, -1,
+                     kPaletteFailed + "error: write bitmap '%s'\n", After::kNothing},
+        // A link is followed: the file it names is replaced, or kept after a failure.
+        UserFileCase{"link, written", Before::kLinkToFile, 1, "", false, 0, "", After::kSheet},
+        UserFileCase{"link, disk full", Before::kLinkToFile, 0, "y", true, -1,
+                     "'%s' already exists\noverwrite ? (Y or N): " + kPaletteFailed +
+                         "error: write bitmap '%s'\n",
+                     After::kLinkToOldFile},
+        // A device is written directly and stays, as does the link to it.
+        UserFileCase{"full device", Before::kDeviceFull, 1, "", false, -1,
+                     kPaletteFailed + "error: write bitmap '%s'\n", After::kLinkToDevice},
+        UserFileCase{"full device, yes", Before::kDeviceFull, 0, "y", false, -1,
+                     "'%s' already exists\noverwrite ? (Y or N): " + kPaletteFailed +
+                         "error: write bitmap '%s'\n",
+                     After::kLinkToDevice},
+        UserFileCase{"full device, no", Before::kDeviceFull, 0, "n", false, -1,
+                     "'%s' already exists\noverwrite ? (Y or N): ", After::kLinkToDevice}),
+    [](const testing::TestParamInfo<UserFileCase>& param_info) {
       std::string name = param_info.param.what;
       for (char& ch : name) {
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';

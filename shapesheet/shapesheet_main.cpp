@@ -2,10 +2,8 @@
 // for the user to edit and draw the maps with through the -s option of fdmosaic or dirmosaic.
 // The PC-98 edition's EGC tiles come out of the floppy image, the DOS edition's EGA tiles out
 // of a data directory.
-#include <cstddef>
 #include <cstdio>
 #include <iostream>
-#include <span>
 
 #include "dirmosaic/ega_tiles.h"
 #include "diskimage/disk_image.h"
@@ -13,6 +11,7 @@
 #include "maprender/canvas.h"
 #include "maprender/map_writer.h"
 #include "maprender/shape_set.h"
+#include "platform/program_start.h"
 #include "shapesheet/command_line.h"
 #include "shapesheet/shape_sheet.h"
 
@@ -41,9 +40,9 @@ int run(const ShapesheetSettings& settings) {
   if (make_shape_sheet(sheet, tiles, tile_count) < 0) return 1;
 
   std::printf("[%d tiles of %d x %d]\n", tile_count, tiles.tile_width, tiles.tile_height);
-  // A sheet is edited and drawn with later: one that could not be written in full goes.
+  // A sheet is the user's to edit and keep: a failed save leaves the old one as it was.
   if (write_map_bitmap(settings.output_path, sheet, settings.overwrite, std::cin,
-                       IncompleteFile::kRemove) < 0) {
+                       OutputFile::kUserFile) < 0) {
     std::printf("error: write bitmap file '%s'\n", settings.output_path);
     return 1;
   }
@@ -53,11 +52,14 @@ int run(const ShapesheetSettings& settings) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::span<const char* const> arguments =
-      argc > 1 ? std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1))
-               : std::span<const char* const>();
+  ProgramStart start;
+  if (start_program(argc, argv, start) < 0) {
+    std::printf("error: memory exhausted!\n");
+    std::fflush(stdout);
+    return 1;
+  }
   ShapesheetSettings settings;
-  const int status = parse_command_line(arguments, settings) < 0 ? 1 : run(settings);
+  const int status = parse_command_line(start.arguments, settings) < 0 ? 1 : run(settings);
   std::fflush(stdout);
   return status;
 }

@@ -8,13 +8,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <memory>
 #include <ostream>
 #include <random>
+#include <set>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "bitmap/palette_entry.h"
 #include "demo/demo_files.h"
@@ -618,6 +624,14 @@ Lines with_name(const Lines& lines, const std::string& name) {
   return named;
 }
 
+// Every name below dir, links not followed: what a run added or removed.
+std::set<fs::path> entries(const fs::path& dir) {
+  std::set<fs::path> names;
+  for (const auto& entry : fs::recursive_directory_iterator(dir))
+    names.insert(fs::relative(entry.path(), dir));
+  return names;
+}
+
 void put_obstacle(const fs::path& path, Obstacle obstacle) {
   switch (obstacle) {
     case Obstacle::kOldFile:
@@ -635,15 +649,12 @@ void put_obstacle(const fs::path& path, Obstacle obstacle) {
 class OutputFailureTest : public testing::TestWithParam<OutputCase> {};
 
 // An output that cannot or may not be written: the map writer's lines and the map tools'
-// last line, as fdmosaic prints them for its first map; status 1. The old file stays after a
-// "no"; what shapesheet opened and could not fill is gone.
-TEST_P(OutputFailureTest, FailsAsTheMapToolsDoAndLeavesNoHalfSheet) {
+// last line, as fdmosaic prints them for its first map; status 1. Whatever stood there stays:
+// the old file after a "no", the directory, the link to the device that took no byte.
+TEST_P(OutputFailureTest, FailsAsTheMapToolsDoAndLeavesWhatWasThere) {
   const OutputCase& c = GetParam();
-  if (c.obstacle == Obstacle::kDevFull) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
-    // Wine writes through the link as the host does, but will not delete a link to a host
-    // device: the tool then reports "warning: can't remove incomplete '...'" instead.
-    if (windows_tools()) GTEST_SKIP() << "Wine keeps a link to a host device from removal";
+  if (c.obstacle == Obstacle::kDevFull && !fs::exists("/dev/full")) {
+    GTEST_SKIP() << "this system has no /dev/full";
   }
   const TempDir work;
   const fs::path& dir = work.path();
@@ -669,7 +680,8 @@ TEST_P(OutputFailureTest, FailsAsTheMapToolsDoAndLeavesNoHalfSheet) {
       EXPECT_TRUE(fs::is_directory(dir / kSheet));
       break;
     case Obstacle::kDevFull:
-      EXPECT_FALSE(fs::exists(fs::symlink_status(dir / kSheet)));
+      EXPECT_TRUE(fs::is_symlink(dir / kSheet));
+      EXPECT_TRUE(fs::is_character_file("/dev/full"));
       break;
   }
 
@@ -718,6 +730,206 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<OutputCase>& param_info) {
       return std::string(param_info.param.name);
     });
+
+// --- saving without losing anything --------------------------------------------------------
+
+// What stands where the sheet goes before a save that fails.
+enum class Before {
+  kDeviceNode,      // a node of the full device made here, "full"
+  kDevFull,         // the system's own /dev/full, named as the output
+  kLinkToOldFile,   // out.bmp, a link to real/t.bmp with old contents
+  kOldFile,         // a file with old contents
+  kReadOnlyFile,    // a file with old contents that may not be written
+  kReadOnlyFolder,  // a folder that takes no new file
+};
+
+struct SaveCase {
+  const char* name;
+  Before before;
+  bool overwrite;
+  const char* answer;
+  bool disk_full;  // the run's files can grow to 4 KiB only, as on a full disk
+  Lines chain;     // after the title line; "%s" stands for the output's name
+};
+
+void PrintTo(const SaveCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// The file-system flag that closes a file or folder even to root, or the write permission
+// bits for anyone else; undone when the object goes, so that the work folder can be removed.
+class ReadOnly {
+ public:
+  explicit ReadOnly(fs::path path) : path_(std::move(path)) {
+    if (geteuid() == 0) {
+      made_ = std::system(("chattr +i '" + path_.string() + "' 2>/dev/null").c_str()) == 0;
+      reason_ = "running as root and this file system cannot make a file immutable (chattr +i)";
+    } else {
+      fs::permissions(path_,
+                      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                      fs::perm_options::remove);
+      made_ = true;
+    }
+  }
+  ~ReadOnly() {
+    if (made_ && geteuid() == 0) {
+      [[maybe_unused]] const int undone =
+          std::system(("chattr -i '" + path_.string() + "'").c_str());
+    } else if (made_) {
+      fs::permissions(path_, fs::perms::owner_write, fs::perm_options::add);
+    }
+  }
+  ReadOnly(const ReadOnly&) = delete;
+  ReadOnly& operator=(const ReadOnly&) = delete;
+
+  bool made() const { return made_; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  fs::path path_;
+  bool made_ = false;
+  std::string reason_;
+};
+
+// The command run with its files limited to 4 KiB and SIGXFSZ ignored, so that a write past
+// that fails as on a full disk instead of ending the program.
+Lines with_disk_full(Lines command) {
+  Lines wrapped = {"/bin/sh", "-c", "ulimit -f 8 && trap '' XFSZ && exec \"$@\"", "sh"};
+  wrapped.insert(wrapped.end(), command.begin(), command.end());
+  return wrapped;
+}
+
+const Bytes kOld = {'o', 'l', 'd'};
+
+class SaveFailureTest : public testing::TestWithParam<SaveCase> {};
+
+// A save that cannot finish leaves what was there as it was: a device node and the system's
+// /dev/full stay devices, a link stays a link to its old file, an old or read-only file keeps
+// its bytes, and no temporary file is left behind. The lines are the map tools' own.
+TEST_P(SaveFailureTest, KeepsWhatWasThere) {
+  const SaveCase& c = GetParam();
+  const TempDir work;
+  const fs::path& dir = work.path();
+  put_game_data(dir, Edition::kDisk,
+                random_data(Edition::kDisk, random_tile_sheet(Edition::kDisk, 47)));
+  std::string output = kSheet;
+  std::unique_ptr<ReadOnly> read_only;
+  switch (c.before) {
+    case Before::kDeviceNode:
+      output = "full";
+      if (geteuid() != 0) GTEST_SKIP() << "only root may make a device node (mknod)";
+      if (std::system(("mknod '" + (dir / output).string() + "' c 1 7 2>/dev/null").c_str()) != 0) {
+        GTEST_SKIP() << "mknod cannot make a device node here";
+      }
+      break;
+    case Before::kDevFull:
+      output = "/dev/full";
+      if (!fs::is_character_file(output)) GTEST_SKIP() << "this system has no /dev/full";
+      break;
+    case Before::kLinkToOldFile:
+      output = "out.bmp";
+      fs::create_directory(dir / "real");
+      write_file(dir / "real" / "t.bmp", kOld);
+      fs::create_symlink("real/t.bmp", dir / output);
+      break;
+    case Before::kOldFile:
+      write_file(dir / output, kOld);
+      break;
+    case Before::kReadOnlyFile:
+      write_file(dir / output, kOld);
+      read_only = std::make_unique<ReadOnly>(dir / output);
+      break;
+    case Before::kReadOnlyFolder:
+      fs::create_directory(dir / "locked");
+      output = std::string("locked") + tool_directory_separator() + kSheet;
+      read_only = std::make_unique<ReadOnly>(dir / "locked");
+      break;
+  }
+  if (read_only && !read_only->made()) GTEST_SKIP() << read_only->reason();
+  const std::set<fs::path> entries_before = entries(dir);
+
+  Lines command = tool_command("SHAPESHEET_PROGRAM", SHAPESHEET_BUILT_PATH);
+  if (c.overwrite) command.push_back("--overwrite");
+  command.push_back(output);
+  const ProgramResult sheet =
+      run_program(c.disk_full ? with_disk_full(command) : command, dir, c.answer);
+  EXPECT_EQ(sheet.exit_status, 1);
+  Lines expected = {kDiskFacts.title};
+  const Lines chain = with_name(c.chain, output);
+  expected.insert(expected.end(), chain.begin(), chain.end());
+  EXPECT_EQ(split_lines(sheet.out), expected);
+  expect_quiet_stderr(sheet);
+
+  switch (c.before) {
+    case Before::kDeviceNode:
+    case Before::kDevFull:
+      EXPECT_TRUE(
+          fs::is_character_file(c.before == Before::kDevFull ? fs::path(output) : dir / output));
+      break;
+    case Before::kLinkToOldFile:
+      EXPECT_TRUE(fs::is_symlink(dir / output));
+      EXPECT_EQ(fs::read_symlink(dir / output), fs::path("real/t.bmp"));
+      EXPECT_EQ(read_file(dir / "real" / "t.bmp"), kOld);
+      break;
+    case Before::kOldFile:
+    case Before::kReadOnlyFile:
+      EXPECT_EQ(read_file(dir / output), kOld);
+      break;
+    case Before::kReadOnlyFolder:
+      break;
+  }
+  EXPECT_EQ(entries(dir), entries_before);
+}
+
+const Lines kFullChain = {"error: write_bitmap() - can't write bitmap data",
+                          "error: write bitmap '%s'", "error: write bitmap file '%s'"};
+const Lines kOpenChain = {"error: open '%s'", "error: write bitmap file '%s'"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, SaveFailureTest,
+    testing::Values(
+        SaveCase{"DeviceNode", Before::kDeviceNode, true, "", false, kFullChain},
+        SaveCase{"DevFull", Before::kDevFull, true, "", false, kFullChain},
+        SaveCase{"DevFullAfterYes",
+                 Before::kDevFull,
+                 false,
+                 "y\n",
+                 false,
+                 {kExists, "overwrite ? (Y or N): error: write_bitmap() - can't write bitmap data",
+                  "error: write bitmap '%s'", "error: write bitmap file '%s'"}},
+        SaveCase{"LinkDiskFull", Before::kLinkToOldFile, true, "", true, kFullChain},
+        SaveCase{"OldFileDiskFull", Before::kOldFile, true, "", true, kFullChain},
+        SaveCase{"ReadOnlyFile", Before::kReadOnlyFile, true, "", false, kOpenChain},
+        SaveCase{
+            "ReadOnlyFileAfterYes",
+            Before::kReadOnlyFile,
+            false,
+            "y\n",
+            false,
+            {kExists, "overwrite ? (Y or N): error: open '%s'", "error: write bitmap file '%s'"}},
+        SaveCase{"ReadOnlyFolder", Before::kReadOnlyFolder, false, "", false, kOpenChain}),
+    [](const testing::TestParamInfo<SaveCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+// A sheet saved over a link replaces the file that the link names; the link stays.
+TEST(ShapesheetOutput, ALinkStaysALinkToTheNewSheet) {
+  const TempDir work;
+  const fs::path& dir = work.path();
+  const Bytes tile_sheet = random_tile_sheet(Edition::kDirectory, 53);
+  put_game_data(dir, Edition::kDirectory, random_data(Edition::kDirectory, tile_sheet));
+  fs::create_directory(dir / "real");
+  write_file(dir / "real" / "t.bmp", kOld);
+  fs::create_symlink("real/t.bmp", dir / "out.bmp");
+
+  const ProgramResult result =
+      run(Program::kShapesheet, dir, {"--data", "data", "--overwrite", "out.bmp"});
+  EXPECT_EQ(result.exit_status, 0) << result.out;
+  EXPECT_TRUE(fs::is_symlink(dir / "out.bmp"));
+  EXPECT_EQ(read_file(dir / "real" / "t.bmp"),
+            encode_bmp_fixture(256, 64, 4, kEgaReferencePalette, tile_sheet));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator()), 1);
+}
 
 TEST(ShapesheetOutput, YesReplacesTheOldFile) {
   const TempDir work;
