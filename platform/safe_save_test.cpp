@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/host_path.h"
 #include "testsupport/file_bytes.h"
 #include "testsupport/temp_dir.h"
 
@@ -53,6 +54,17 @@ TEST(SaveFile, CreatesANewFileAndReplacesAnOldOneWhole) {
   ASSERT_EQ(save_file(target.string().c_str(), writes("2nd")), SaveResult::kSaved);
   EXPECT_EQ(text_of(target), "2nd");
   EXPECT_EQ(entry_count(temp.path()), 1u);
+}
+
+// The name is UTF-8 text: "タイル.bmp" is created and then replaced under that very name.
+TEST(SaveFile, ANameInAnyLanguageIsSavedUnderThatName) {
+  const TempDir temp;
+  const std::string name = "\xE3\x82\xBF\xE3\x82\xA4\xE3\x83\xAB.bmp";
+  const std::string target = temp.path().string() + "/" + name;
+  ASSERT_EQ(save_file(target.c_str(), writes("first")), SaveResult::kSaved);
+  ASSERT_EQ(save_file(target.c_str(), writes("2nd")), SaveResult::kSaved);
+  EXPECT_EQ(entry_count(temp.path()), 1u);
+  EXPECT_EQ(text_of(host_path(target)), "2nd");
 }
 
 TEST(SaveFile, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
