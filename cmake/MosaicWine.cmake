@@ -17,8 +17,11 @@ endif()
 
 set(MOSAIC_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
 # No debug channels; no Mono or Gecko, whose installers Wine would offer in a new prefix.
+# Wine turns Linux file names and arguments into Windows ones in the locale's character set:
+# a UTF-8 locale, whatever the caller's, keeps names in Japanese or with accents intact.
 set(MOSAIC_TEST_ENVIRONMENT
-  "WINEPREFIX=${MOSAIC_WINEPREFIX}" "WINEDEBUG=-all" "WINEDLLOVERRIDES=mscoree,mshtml=")
+  "WINEPREFIX=${MOSAIC_WINEPREFIX}" "WINEDEBUG=-all" "WINEDLLOVERRIDES=mscoree,mshtml="
+  "LC_ALL=C.UTF-8")
 set(MOSAIC_TEST_FIXTURES wine_session)
 
 foreach(action start stop)
