@@ -825,6 +825,9 @@ TEST_P(SaveFailureTest, KeepsWhatWasThere) {
     case Before::kDevFull:
       output = "/dev/full";
       if (!fs::is_character_file(output)) GTEST_SKIP() << "this system has no /dev/full";
+      if (!c.overwrite && windows_tools()) {
+        GTEST_SKIP() << "Wine's file-status query finds no host device, so nothing is asked";
+      }
       break;
     case Before::kLinkToOldFile:
       output = "out.bmp";
