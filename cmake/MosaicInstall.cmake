@@ -63,7 +63,7 @@ if(WIN32)
   # configure_file converts only those of the template).
   set(summary_fdmosaic "draws the maps from the PC-98 floppy disk image")
   set(summary_dirmosaic "draws the maps from the DOS data folder")
-  set(summary_shapesheet "works on the game's tiles: shapesheet.exe --help")
+  set(summary_shapesheet "writes the game's tiles as a shape bitmap to edit")
   set(MOSAIC_PROGRAM_LIST)
   foreach(program IN LISTS mosaic_programs)
     string(LENGTH "${program}.exe" length)
