@@ -75,8 +75,14 @@ if(WIN32)
     ${mosaic_package_dir}/README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${mosaic_package_dir}/LICENSE.txt
     @ONLY NEWLINE_STYLE CRLF)
-  configure_file(${PROJECT_SOURCE_DIR}/docs/messages.md ${mosaic_package_dir}/messages.txt
-    COPYONLY NEWLINE_STYLE CRLF)
+  # The list of messages as it stands (no variables replaced), with Windows line ends.
+  file(READ ${PROJECT_SOURCE_DIR}/docs/messages.md messages_text)
+  string(REPLACE "\n" "\r\n" messages_text "${messages_text}")
+  file(WRITE ${mosaic_package_dir}/messages.txt.new "${messages_text}")
+  configure_file(${mosaic_package_dir}/messages.txt.new ${mosaic_package_dir}/messages.txt
+    COPYONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/docs/messages.md)
   install(FILES ${mosaic_package_dir}/README.txt ${mosaic_package_dir}/LICENSE.txt
     ${mosaic_package_dir}/messages.txt DESTINATION .)
 else()
