@@ -132,6 +132,9 @@ if(NOT product_folders)
 endif()
 
 list(JOIN message_functions "|" function_names)
+string(ASCII 29 semicolon)
+string(ASCII 30 open_bracket)
+string(ASCII 31 close_bracket)
 set(message_count 0)
 foreach(folder IN LISTS product_folders)
   file(GLOB sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/${folder}/*.cpp"
@@ -139,15 +142,19 @@ foreach(folder IN LISTS product_folders)
   list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
   foreach(source IN LISTS sources)
     file(READ "${SOURCE_DIR}/${source}" code)
-    # Semicolons would split CMake lists: statements end at a character that code never holds.
-    string(ASCII 31 statement_end)
-    string(REPLACE ";" "${statement_end}" code "${code}")
+    # Semicolons split CMake lists and brackets hold them together: all three travel as
+    # characters that code never holds, and come back in the message texts.
+    string(REPLACE ";" "${semicolon}" code "${code}")
+    string(REPLACE "[" "${open_bracket}" code "${code}")
+    string(REPLACE "]" "${close_bracket}" code "${code}")
     # Comments, then the bodies of the usage functions (a function ends at a brace in column 0).
     string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" " " code "${code}")
     string(REGEX REPLACE "(^|[ \t\r\n])//[^\n]*" "\\1" code "${code}")
     string(REGEX REPLACE "print_[a-z_]*usage\\(\\)[ \t\r\n]*{([^}]|}[^\n])*\n}" "" code "${code}")
-    # Each call up to the end of its statement, then its literals.
-    string(REGEX MATCHALL "(^|[^A-Za-z0-9_])(${function_names})[ \t\r\n]*\\([^${statement_end}]*"
+    # Each call up to the end of its statement (a semicolon outside a literal), then its
+    # literals.
+    string(REGEX MATCHALL
+      "(^|[^A-Za-z0-9_])(${function_names})[ \t\r\n]*\\((\"([^\"\\\\]|\\\\.)*\"|[^\"${semicolon}])*"
       calls "${code}")
     foreach(call IN LISTS calls)
       # "a" "b" is one literal to the compiler.
@@ -158,6 +165,9 @@ foreach(folder IN LISTS product_folders)
         string(REGEX REPLACE "(\\\\n)+$" "" text "${text}")
         string(REPLACE "\\\"" "\"" text "${text}")
         string(REPLACE "\\\\" "\\" text "${text}")
+        string(REPLACE "${semicolon}" ";" text "${text}")
+        string(REPLACE "${open_bracket}" "[" text "${text}")
+        string(REPLACE "${close_bracket}" "]" text "${text}")
         string(STRIP "${text}" text)
         if(text STREQUAL "")
           continue()
@@ -176,7 +186,7 @@ endforeach()
 function(message_pattern text var)
   string(REPLACE "%%" "%" text "${text}")
   # Conversions become a mark first, so that escaping leaves them alone.
-  string(ASCII 30 mark)
+  string(ASCII 28 mark)
   string(REGEX REPLACE "%[-+ #0]*[0-9]*(\\.[0-9]+)?(hh|h|ll|l|z|j|t|L)?[diouxXcsp]" "${mark}"
     text "${text}")
   string(REGEX REPLACE "([][()*+?.^$|\\\\])" "\\\\\\1" text "${text}")
