@@ -5,10 +5,13 @@
 #   bin/PROGRAM                        PROGRAM.exe
 #   share/man/man1/PROGRAM.1.gz        (no manual pages)
 #   share/doc/mosaic/README.md         README.txt, written for Windows users
+#   share/doc/mosaic/messages.md       messages.txt (docs/messages.md)
+#   share/doc/mosaic/*.png             (the README's pictures; README.txt has none)
 #   share/doc/mosaic/LICENSE           LICENSE.txt
 #   share/doc/mosaic/copyright         (the licence as Debian expects it)
 #   share/doc/mosaic/changelog.gz      (CHANGELOG.md in Debian's changelog form)
 #   share/mosaic/demo/...              demo/...  (OV_Orvane.fdi, data/MAP.BIN, data/EGATILES.BIN)
+#   share/lintian/overrides/mosaic     (only in the Debian package: component "debian")
 include(GNUInstallDirs)
 
 # Who answers for the packages: the project, not a person.
@@ -60,7 +63,7 @@ if(WIN32)
   # configure_file converts only those of the template).
   set(summary_fdmosaic "draws the maps from the PC-98 floppy disk image")
   set(summary_dirmosaic "draws the maps from the DOS data folder")
-  set(summary_shapesheet "works on the game's tiles: shapesheet.exe --help")
+  set(summary_shapesheet "writes the game's tiles as a shape bitmap to edit")
   set(MOSAIC_PROGRAM_LIST)
   foreach(program IN LISTS mosaic_programs)
     string(LENGTH "${program}.exe" length)
@@ -72,12 +75,36 @@ if(WIN32)
     ${mosaic_package_dir}/README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${mosaic_package_dir}/LICENSE.txt
     @ONLY NEWLINE_STYLE CRLF)
+  # The list of messages as it stands (no variables replaced), with Windows line ends.
+  file(READ ${PROJECT_SOURCE_DIR}/docs/messages.md messages_text)
+  string(REPLACE "\n" "\r\n" messages_text "${messages_text}")
+  file(WRITE ${mosaic_package_dir}/messages.txt.new "${messages_text}")
+  configure_file(${mosaic_package_dir}/messages.txt.new ${mosaic_package_dir}/messages.txt
+    COPYONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/docs/messages.md)
   install(FILES ${mosaic_package_dir}/README.txt ${mosaic_package_dir}/LICENSE.txt
-    DESTINATION .)
+    ${mosaic_package_dir}/messages.txt DESTINATION .)
 else()
   install(TARGETS ${mosaic_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/${PROJECT_NAME})
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+  # The README links files of docs/ (its pictures, the list of messages), which are installed
+  # beside it: the installed copy links them there. Rewritten at configure time, and the copy
+  # touched only when it changes.
+  file(READ ${PROJECT_SOURCE_DIR}/README.md readme_text)
+  string(REGEX MATCHALL "\\]\\(docs/[^)/]+\\)" readme_doc_links "${readme_text}")
+  # Brackets would upset CMake's lists: the names alone, before the list is read.
+  string(REGEX REPLACE "\\]\\(docs/([^)/]+)\\)" "\\1" readme_doc_names "${readme_doc_links}")
+  set(readme_doc_files ${PROJECT_SOURCE_DIR}/docs/messages.md)
+  foreach(name IN LISTS readme_doc_names)
+    list(APPEND readme_doc_files ${PROJECT_SOURCE_DIR}/docs/${name})
+  endforeach()
+  string(REGEX REPLACE "\\]\\(docs/([^)/]+)\\)" "](\\1)" readme_text "${readme_text}")
+  list(REMOVE_DUPLICATES readme_doc_files)
+  file(WRITE ${mosaic_package_dir}/README.md.new "${readme_text}")
+  configure_file(${mosaic_package_dir}/README.md.new ${mosaic_package_dir}/README.md COPYONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+  install(FILES ${mosaic_package_dir}/README.md ${readme_doc_files} ${PROJECT_SOURCE_DIR}/LICENSE
     DESTINATION ${doc_dir})
 
   # Manual pages and the changelog compressed as Debian wants them: gzip -9, no name or time
@@ -86,9 +113,13 @@ else()
   if(NOT MOSAIC_GZIP)
     message(FATAL_ERROR "gzip not found: it compresses the manual pages for installing")
   endif()
+  # The pages carry the version of project(VERSION ...): docs/man/PROGRAM.1 says
+  # @PROJECT_VERSION@, and the build's copy in man/ (read with man -l) says the number.
   foreach(program IN LISTS mosaic_programs)
-    set(page ${PROJECT_SOURCE_DIR}/docs/man/${program}.1)
-    if(EXISTS ${page})
+    set(source_page ${PROJECT_SOURCE_DIR}/docs/man/${program}.1)
+    if(EXISTS ${source_page})
+      set(page ${CMAKE_BINARY_DIR}/man/${program}.1)
+      configure_file(${source_page} ${page} @ONLY)
       set(packed ${mosaic_package_dir}/man/${program}.1.gz)
       add_custom_command(OUTPUT ${packed}
         COMMAND "${CMAKE_COMMAND}" -E make_directory ${mosaic_package_dir}/man
@@ -127,10 +158,16 @@ else()
   endforeach()
   configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${mosaic_package_dir}/copyright @ONLY)
   install(FILES ${changelog} ${mosaic_package_dir}/copyright DESTINATION ${doc_dir})
-  # Lintian's reading of the static link, for the Debian package.
+  # Lintian's reading of the static link: for the Debian package alone, so a plain install
+  # and the tarball leave it out (cmake/MosaicPackaging.cmake adds the component to the .deb).
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${PROJECT_NAME})
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${PROJECT_NAME}
+    COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
 
-# Part of every build, so that installing and packaging find the files in place.
+# Part of every build, so that installing and packaging find the files in place; the demo
+# target builds them too, so that `cmake --install` works right after it.
 add_custom_target(package_files ALL DEPENDS ${mosaic_package_outputs})
+if(TARGET demo)
+  add_dependencies(demo package_files)
+endif()

@@ -1,13 +1,26 @@
 #include "shapesheet/command_line.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
 bool is(const char* argument, const char* name) {
   return std::strcmp(argument, name) == 0;
+}
+
+// True when the name ends in ".png" in any letter case.
+bool has_png_suffix(std::string_view name) {
+  constexpr std::string_view kSuffix = ".png";
+  if (name.size() < kSuffix.size()) return false;
+  const std::string_view tail = name.substr(name.size() - kSuffix.size());
+  return std::equal(tail.begin(), tail.end(), kSuffix.begin(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == b;
+  });
 }
 
 }  // namespace
@@ -68,6 +81,10 @@ int parse_command_line(std::span<const char* const> arguments, ShapesheetSetting
   if (settings.output_path == nullptr) {
     std::printf("error: no output bitmap filename\n");
     return -1;
+  }
+  // A name ending in .png does not make a PNG file: say so before a viewer is misled by it.
+  if (has_png_suffix(settings.output_path)) {
+    std::printf("warning: '%s' is written as a BMP file, not a PNG file\n", settings.output_path);
   }
   return 0;
 }

@@ -93,6 +93,23 @@ const ParseCase kCases[] = {
      "d",
      1},
 
+    // A name ending in .png, in any letter case, still gets a BMP file: one warning says so.
+    {"PngName",
+     {"tiles.png"},
+     0,
+     "warning: 'tiles.png' is written as a BMP file, not a PNG file\n",
+     "tiles.png"},
+    {"PngNameUpperCase",
+     {"--data", "d", "A.PNG"},
+     0,
+     "warning: 'A.PNG' is written as a BMP file, not a PNG file\n",
+     "A.PNG",
+     "OV_Orvane.fdi",
+     "d"},
+    {"PngInsideTheName", {"png.bmp"}, 0, "", "png.bmp"},
+    {"PngWithoutDot", {"tilespng"}, 0, "", "tilespng"},
+    {"PngRefusedOutputNoWarning", {"a.png", "-z"}, -1, "error: unknown option '-z'\n"},
+
     // Errors, in the order of the arguments.
     {"NoArguments", {}, -1, "error: no output bitmap filename\n"},
     {"OptionsButNoOutput",

@@ -142,8 +142,9 @@ TEST_F(DemoDataTest, GeneratorWritesTheImageAndTheDataDirectory) {
 
 TEST_F(DemoDataTest, GeneratorOutputIsTheSameOnEveryRun) {
   TempDir again;
-  ASSERT_EQ(run_program({MAKE_DEMO_DATA_BUILT_PATH, again.path().string()}, again.path(), "").exit_status,
-            0);
+  ASSERT_EQ(
+      run_program({MAKE_DEMO_DATA_BUILT_PATH, again.path().string()}, again.path(), "").exit_status,
+      0);
   for (const char* file : {"OV_Orvane.fdi", "data/MAP.BIN", "data/EGATILES.BIN"}) {
     EXPECT_EQ(read_file(again.path() / file), read_file(data_dir() / file)) << file;
   }
@@ -256,14 +257,29 @@ TEST_F(DemoDataTest, MtoolsListsAndCopiesBothFilesOfTheImage) {
   }
 }
 
-TEST(ManualPageTest, GroffFindsNothingToWarnAbout) {
+// Every page the build configured: groff finds nothing to warn about, and the title line
+// names the project's version.
+TEST(ManualPageTest, GroffFindsNothingToWarnAboutAndTheVersionIsTheProjects) {
+  std::vector<fs::path> pages;
+  for (const fs::directory_entry& entry : fs::directory_iterator(MAN_PAGE_DIR)) {
+    if (entry.path().extension() == ".1") pages.push_back(entry.path());
+  }
+  for (const char* page : {"fdmosaic.1", "dirmosaic.1", "shapesheet.1"}) {
+    EXPECT_TRUE(fs::exists(fs::path(MAN_PAGE_DIR) / page)) << page;
+  }
+  for (const fs::path& page : pages) {
+    std::ifstream file(page);
+    std::string title;
+    std::getline(file, title);
+    EXPECT_NE(title.find("\"mosaic " MOSAIC_VERSION "\""), std::string::npos)
+        << page << ": " << title;
+  }
+
   const fs::path groff = find_program("groff");
   if (groff.empty()) GTEST_SKIP() << "groff is not installed";
-  for (const char* page : {"fdmosaic.1", "dirmosaic.1", "shapesheet.1"}) {
-    const fs::path path = fs::path(MAN_PAGE_DIR) / page;
-    ASSERT_TRUE(fs::exists(path)) << path;
+  for (const fs::path& page : pages) {
     const ProgramResult result =
-        run_program({groff.string(), "-man", "-ww", "-z", path.string()}, fs::current_path(), "");
+        run_program({groff.string(), "-man", "-ww", "-z", page.string()}, fs::current_path(), "");
     EXPECT_EQ(result.exit_status, 0) << page;
     EXPECT_EQ(result.err, "") << page;
     EXPECT_EQ(result.out, "") << page;

@@ -2,10 +2,11 @@
 #   RECIPE=hdm       a raw .hdm dump gets the FDI header with "head -c 4096 /dev/zero", and
 #                    fdmosaic draws from the result, refusing the dump itself with
 #                    "unsupported image";
-#   RECIPE=pictures  mogrify turns the maps into PNG files of the same pixels, montage puts the
-#                    four into one overview picture, and a shape bitmap in ImageMagick's default
-#                    BMP form is refused where its BMP3: form is drawn with (skipped, saying
-#                    "skipped:", when ImageMagick is missing).
+#   RECIPE=pictures  mogrify writes PNG files of the same pixels beside the maps, which stay;
+#                    montage puts the four into one overview picture, at full and at half size,
+#                    both 8-bit PNG files; a shape bitmap in ImageMagick's default BMP form is
+#                    refused where its BMP3: form is drawn with (skipped, saying "skipped:",
+#                    when ImageMagick is missing).
 # cmake -DRECIPE=... -DMAKE_DEMO_DATA=... -DFDMOSAIC=... -DDIRMOSAIC=... -DWORK=dir -P readme_recipes.cmake
 
 function(run_in dir)
@@ -85,6 +86,9 @@ foreach(map IN LISTS maps)
   endif()
   run_in("${dir}" "${compare_path}" -metric AE "${map}" "${png}" null:)
   expect_ok("${png} has the pixels of ${map} (${output})")
+  if(NOT EXISTS "${dir}/${map}")
+    message(FATAL_ERROR "mogrify removed ${map}: the README says the BMP files stay")
+  endif()
 endforeach()
 file(REMOVE ${dir}/ov.1.Lands_of_Maelis.png ${dir}/ov.2.Lands_of_the_Thornreach.png
   ${dir}/ov.3.Lands_of_the_Umbervale.png ${dir}/ov.4.Lands_of_Skarrowmere.png)
@@ -92,9 +96,17 @@ file(REMOVE ${dir}/ov.1.Lands_of_Maelis.png ${dir}/ov.2.Lands_of_the_Thornreach.
 # The overview: four maps, two to a row, in the order of their numbers.
 run_in("${dir}" sh -c "montage ov.*.bmp -tile 2x2 -geometry +0+0 orvane.png")
 expect_ok("montage")
-run_in("${dir}" "${identify_path}" -format "%wx%h" orvane.png)
-if(NOT output STREQUAL "2688x2496")
-  message(FATAL_ERROR "orvane.png is ${output}, not 2688x2496")
+run_in("${dir}" "${identify_path}" -format "%wx%h %z" orvane.png)
+if(NOT output STREQUAL "2688x2496 8")
+  message(FATAL_ERROR "orvane.png is \"${output}\", not 2688x2496 at 8 bits")
+endif()
+# At half size: resizing alone would give 16 bits a channel; the recipe keeps 8.
+run_in("${dir}" sh -c
+  "montage ov.*.bmp -tile 2x2 -geometry +0+0 -resize 50% -depth 8 orvane-half.png")
+expect_ok("montage at half size")
+run_in("${dir}" "${identify_path}" -format "%m %wx%h %z" orvane-half.png)
+if(NOT output STREQUAL "PNG 1344x1248 8")
+  message(FATAL_ERROR "orvane-half.png is \"${output}\", not an 8-bit PNG of 1344x1248")
 endif()
 set(offsets +0+0 +1344+0 +0+1248 +1344+1248)
 foreach(i RANGE 3)

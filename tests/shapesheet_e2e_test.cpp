@@ -949,6 +949,24 @@ TEST(ShapesheetOutput, YesReplacesTheOldFile) {
             encode_bmp_fixture(256, 64, 4, kEgaReferencePalette, tile_sheet));
 }
 
+// A .png name gets the same BMP file as any other, with one warning line in front, so that a
+// viewer refusing the file does not leave the user guessing.
+TEST(ShapesheetOutput, PngNameGetsABmpFileAndAWarning) {
+  const TempDir work;
+  const fs::path& dir = work.path();
+  const Bytes tile_sheet = random_tile_sheet(Edition::kDirectory, 44);
+  put_game_data(dir, Edition::kDirectory, random_data(Edition::kDirectory, tile_sheet));
+
+  const ProgramResult result = run(Program::kShapesheet, dir, {"--data", "data", "tiles.png"});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(split_lines(result.out),
+            (Lines{"warning: 'tiles.png' is written as a BMP file, not a PNG file",
+                   kDirectoryFacts.title}));
+  expect_quiet_stderr(result);
+  EXPECT_EQ(read_file(dir / "tiles.png"),
+            encode_bmp_fixture(256, 64, 4, kEgaReferencePalette, tile_sheet));
+}
+
 // The command line is the parser's (tested with it); here only that a refusal ends the
 // program with status 1 before anything is read or written.
 TEST(ShapesheetCommandLine, RefusalsEndWithStatus1AndWriteNothing) {
