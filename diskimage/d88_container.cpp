@@ -84,13 +84,18 @@ std::uint64_t track_offset(ByteView file, const DiskHeader& disk, std::uint64_t 
   return file.u32(disk.base + kTrackTableOffset + track * 4);
 }
 
-// What is wrong with the disk at base, or nullptr. Some tools write the disk size into unused
-// trailing entries of the track table: an offset equal to the size is no track.
-const char* disk_fault(ByteView file, std::uint64_t base, DiskHeader& disk) {
-  if (!looks_like_disk(file, base, disk)) return "disk size field does not match the file";
-  if (disk.size < disk.header_size || !file.has(base, disk.size)) {
+// What is wrong with the header of the disk at base, or nullptr.
+const char* header_fault(ByteView file, std::uint64_t base, DiskHeader& disk) {
+  if (!looks_like_disk(file, base, disk) || disk.size < disk.header_size ||
+      !file.has(base, disk.size)) {
     return "disk size field does not match the file";
   }
+  return nullptr;
+}
+
+// What is wrong with the track table of a disk, or nullptr. Some tools write the disk size
+// into unused trailing entries: an offset equal to the size is no track.
+const char* track_table_fault(ByteView file, const DiskHeader& disk) {
   for (std::uint64_t track = 0; track < disk.track_count; ++track) {
     const std::uint64_t offset = track_offset(file, disk, track);
     if (offset != 0 && offset != disk.size && (offset < disk.header_size || offset > disk.size)) {
@@ -100,15 +105,23 @@ const char* disk_fault(ByteView file, std::uint64_t base, DiskHeader& disk) {
   return nullptr;
 }
 
-// Walks the disks of the file one after another; each is at least a header long, so the walk
-// ends. The number of disks, or 0 with the fault.
+// Walks the disks of the file one after another, first by their size fields alone (each is
+// at least a header long, so the walk ends), then through their track tables. The number of
+// disks, or 0 with the fault.
 std::uint64_t count_disks(ByteView file, DiskHeader& first, const char*& fault) {
   std::uint64_t count = 0;
   for (std::uint64_t base = 0; base < file.size(); ++count) {
     DiskHeader disk;
-    fault = disk_fault(file, base, disk);
+    fault = header_fault(file, base, disk);
     if (fault != nullptr) return 0;
     if (count == 0) first = disk;
+    base += disk.size;
+  }
+  for (std::uint64_t base = 0; base < file.size();) {
+    DiskHeader disk;
+    (void)header_fault(file, base, disk);
+    fault = track_table_fault(file, disk);
+    if (fault != nullptr) return 0;
     base += disk.size;
   }
   return count;

@@ -154,27 +154,33 @@ std::vector<std::uint8_t> build_nfd_r0(const FloppyDisk& disk) {
   put_text(file, 0x10, "ORVANE TEST");
   put32(file, 0x110, static_cast<std::uint32_t>(kHeaderSize));
   file[0x115] = 2;
-  // Every slot starts unused; the disk's tracks fill slots in the order they are stored.
+  // Every slot starts unused; each track fills the slot of its number (cylinder x 2 + head),
+  // its sectors in the order the disk stores them.
   for (std::size_t entry = 0x120; entry < kTableEnd; entry += 16)
     file[entry] = 0xFF;
-  std::size_t slot = 0;
+  std::vector<const FloppyTrack*> by_slot(163, nullptr);
   for (const FloppyTrack& track : disk.tracks) {
     if (track.sectors.size() > 26) throw std::invalid_argument("NFD r0 holds 26 sectors a track");
-    for (std::size_t i = 0; i < track.sectors.size(); ++i) {
-      const FloppySector& sector = track.sectors[i];
+    by_slot.at(track_index(track)) = &track;
+  }
+  for (std::size_t slot = 0; slot < by_slot.size(); ++slot) {
+    if (by_slot[slot] == nullptr) continue;
+    for (std::size_t i = 0; i < by_slot[slot]->sectors.size(); ++i) {
+      const FloppySector& sector = by_slot[slot]->sectors[i];
       const std::size_t entry = 0x120 + (slot * 26 + i) * 16;
       file[entry] = sector.cylinder;
       file[entry + 1] = sector.head;
       file[entry + 2] = sector.record;
       file[entry + 3] = sector.size_code;
+      file[entry + 4] = 1;  // MFM
       file[entry + 5] = sector.deleted ? 1 : 0;
       file[entry + 6] = sector.status;
     }
-    ++slot;
   }
   // Data in table order: slot by slot.
-  for (const FloppyTrack& track : disk.tracks) {
-    for (const FloppySector& sector : track.sectors)
+  for (const FloppyTrack* track : by_slot) {
+    if (track == nullptr) continue;
+    for (const FloppySector& sector : track->sectors)
       append(file, sector.data);
   }
   return file;
@@ -203,6 +209,7 @@ std::vector<std::uint8_t> build_nfd_r1(const FloppyDisk& disk) {
       entry[1] = sector.head;
       entry[2] = sector.record;
       entry[3] = sector.size_code;
+      entry[4] = 1;  // MFM
       entry[5] = sector.deleted ? 1 : 0;
       entry[6] = sector.status;
       entry[0xA] = sector.retries;

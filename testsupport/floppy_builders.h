@@ -60,6 +60,7 @@ struct D88Options {
 [[nodiscard]] std::vector<std::uint8_t> build_d88(const FloppyDisk& disk,
                                                   const D88Options& options = {});
 
+// Each track in the table slot of its number, its sectors in the order the disk stores them.
 [[nodiscard]] std::vector<std::uint8_t> build_nfd_r0(const FloppyDisk& disk);
 // Data in track-table order (cylinder x 2 + head); retry copies follow their sector.
 [[nodiscard]] std::vector<std::uint8_t> build_nfd_r1(const FloppyDisk& disk);
