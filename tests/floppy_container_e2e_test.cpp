@@ -12,6 +12,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "demo/demo_files.h"
@@ -298,6 +299,79 @@ INSTANTIATE_TEST_SUITE_P(Containers, BrokenContainerTest, testing::ValuesIn(kBro
                            return std::string(param_info.param.name);
                          });
 
+// --- a volume formatted by mtools -------------------------------------------------------------
+
+// mformat's PC-98 2HD volume (one sector a cluster, as the format table has it; mformat would
+// otherwise choose two) with the demo's two files copied in by mcopy, as an FDI image
+// (4096 zero bytes, then the volume) and in the containers made of sectors with IDs: the
+// same maps from each.
+TEST(MtoolsVolumeTest, DrawsTheSameMapsFromEveryContainer) {
+  const fs::path mformat = find_program("mformat");
+  const fs::path mcopy = find_program("mcopy");
+  if (mformat.empty() || mcopy.empty()) GTEST_SKIP() << "mtools is not installed";
+  const TempDir work;
+  const DemoFiles files = make_demo_files();
+  write_file(work.path() / "MAP.BIN", files.map_file);
+  write_file(work.path() / "EGCTILES.BIN", files.egc_tile_file);
+  const std::string volume_path = (work.path() / "v.hdm").string();
+  const ProgramResult formatted = run_program({mformat.string(),
+                                               "-C",
+                                               "-i",
+                                               volume_path,
+                                               "-t",
+                                               "77",
+                                               "-h",
+                                               "2",
+                                               "-s",
+                                               "8",
+                                               "-S",
+                                               "3",
+                                               "-M",
+                                               "1024",
+                                               "-r",
+                                               "6",
+                                               "-c",
+                                               "1",
+                                               "-m",
+                                               "0xfe",
+                                               "::"},
+                                              work.path(), "");
+  ASSERT_EQ(formatted.exit_status, 0) << formatted.out << formatted.err;
+  const ProgramResult copied = run_program(
+      {mcopy.string(), "-i", volume_path, "MAP.BIN", "EGCTILES.BIN", "::"}, work.path(), "");
+  ASSERT_EQ(copied.exit_status, 0) << copied.out << copied.err;
+  const Bytes volume = read_file(volume_path);
+  ASSERT_EQ(volume.size(), 1261568u);
+
+  Bytes fdi(4096, 0);
+  fdi.insert(fdi.end(), volume.begin(), volume.end());
+  const Outputs reference = run_both("OV_Orvane.fdi", fdi);
+  ASSERT_EQ(reference.map_status, 0);
+  EXPECT_TRUE(reference.maps == from_fdi().maps);  // the demo's files, whatever the volume
+
+  FloppyDisk disk = disk_from_volume(volume, layout_2hd());
+  interleave_sectors(disk, 3);
+  reverse_tracks(disk);
+  const std::pair<const char*, Bytes> images[] = {
+      {"m.d88", build_d88(disk)},
+      {"m.nfd", build_nfd_r0(disk)},
+      {"m1.nfd", build_nfd_r1(disk)},
+      {"m.fdd", build_fdd(disk)},
+      {"m.dcp", build_dcp(volume, layout_2hd())},
+      {"m.dim", build_dim(volume)},
+      {"m.dip", build_dip(volume)},
+      {"m.hdm", volume},
+  };
+  for (const auto& [name, image] : images) {
+    SCOPED_TRACE(name);
+    const Outputs out = run_both(name, image);
+    EXPECT_EQ(out.map_status, 0);
+    EXPECT_EQ(out.map_lines, kMapTitleLines);
+    EXPECT_TRUE(out.maps == reference.maps);
+    EXPECT_TRUE(out.sheet == reference.sheet);
+  }
+}
+
 // --- floptool as a peer ----------------------------------------------------------------------
 
 struct PeerCase {
@@ -322,19 +396,15 @@ const PeerCase kPeerCases[] = {
     {"Dim", "dim", "p.dim", [] { return build_dim(demo().volume); }},
     {"Dip", "dip", "p.dip", [] { return build_dip(demo().volume); }},
     {"Fdi", "pc98_fdi", "p.fdi", [] { return demo().fdi; }},
+    {"FdiHeaderOf256Bytes", "pc98_fdi", "p.fdi",
+     [] { return build_fdi_with_header(demo().volume, layout_2hd(), 256); }},
 };
-
-bool have_floptool() {
-  for (const char* dir : {"/usr/bin", "/usr/local/bin", "/usr/games"}) {
-    if (fs::exists(fs::path(dir) / "floptool")) return true;
-  }
-  return false;
-}
 
 class FloptoolPeerTest : public testing::TestWithParam<PeerCase> {};
 
 TEST_P(FloptoolPeerTest, FlattensToTheLayersVolume) {
-  if (!have_floptool()) GTEST_SKIP() << "floptool (Debian package mame-tools) is not installed";
+  if (find_program("floptool").empty())
+    GTEST_SKIP() << "floptool (Debian package mame-tools) is not installed";
   const PeerCase& c = GetParam();
   const TempDir work;
   write_file(work.path() / c.file_name, c.build());
