@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <span>
 
 #include "diskimage/container_format.h"
@@ -31,6 +32,9 @@ constexpr ContainerFormat kFormats[] = {
     {ImageContainer::kDcp, "DCP", identify_dcp, read_dcp},
     {ImageContainer::kRaw, "raw", identify_raw, read_raw},
 };
+
+// Sectors of the largest volume of the format table (1440), with room to spare.
+constexpr std::size_t kUsualSectorCount = 2048;
 
 // The largest file looked at: several 2HD disks in one D88 file fit many times over.
 constexpr std::int64_t kLongestImageFile = std::int64_t{64} << 20;
@@ -77,6 +81,13 @@ int open_floppy_image(DiskImage& image, const char* path) {
     return fail(image);
   }
   ContainerContents contents;
+  try {
+    // Room for a 2HD disk's sectors and then some: a track's worth of pushes never reallocates.
+    contents.sectors.reserve(kUsualSectorCount);
+  } catch (const std::bad_alloc&) {
+    std::puts("memory exhausted!");
+    return fail(image);
+  }
   if (format->read(file, path, contents) < 0) return fail(image);
   image.container = format->kind;
   if (contents.volume_offset >= 0) {

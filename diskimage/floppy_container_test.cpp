@@ -518,6 +518,33 @@ INSTANTIATE_TEST_SUITE_P(Files, BrokenTest, testing::ValuesIn(kBrokenCases),
                            return std::string(param_info.param.name);
                          });
 
+// Every cut of every container ends with 0 or with a message and a closed record: nothing is
+// read past the end of what the file holds (run under the sanitizers, this is where it shows).
+TEST_F(FloppyContainerTest, EveryCutOfEveryContainerEndsCleanly) {
+  FloppyDisk disk = disk_of(volume_2hd());
+  disk.tracks.resize(3);  // cylinder 0 and the first track of cylinder 1: small files
+  interleave_sectors(disk, 3);
+  const TestVolume& v = volume_2hd();
+  const Bytes files[] = {build_d88(disk),
+                         build_nfd_r0(disk),
+                         build_nfd_r1(disk),
+                         build_fdd(disk),
+                         build_dcp(v.volume, v.layout, {3, 4, 5, 6}),
+                         build_dim(v.volume, {3, 4, 5, 6})};
+  for (const Bytes& file : files) {
+    for (std::size_t keep = 0; keep < file.size(); keep += 1 + keep / 7) {
+      SCOPED_TRACE(keep);
+      const int result = open_bytes(cut(file, keep));
+      ASSERT_TRUE(result == 0 || result == -1);
+      ASSERT_FALSE(output_.empty()) << "a cut file is never taken silently";
+      if (result < 0) {
+        EXPECT_TRUE(image_.image_data.empty());
+      }
+      free_disk_image(image_);
+    }
+  }
+}
+
 // --- saving ---------------------------------------------------------------------------------
 
 TEST_F(FloppyContainerTest, SavingAFlattenedContainerIsRefusedAndLeavesTheFileAlone) {
