@@ -131,8 +131,9 @@ TEST_F(DemoDataTest, GeneratorWritesTheImageAndTheDataDirectory) {
 
 TEST_F(DemoDataTest, GeneratorOutputIsTheSameOnEveryRun) {
   TempDir again;
-  ASSERT_EQ(run_program({MAKE_DEMO_DATA_BUILT_PATH, again.path().string()}, again.path(), "").exit_status,
-            0);
+  ASSERT_EQ(
+      run_program({MAKE_DEMO_DATA_BUILT_PATH, again.path().string()}, again.path(), "").exit_status,
+      0);
   for (const char* file : {"OV_Orvane.fdi", "data/MAP.BIN", "data/EGATILES.BIN"}) {
     EXPECT_EQ(read_file(again.path() / file), read_file(data_dir() / file)) << file;
   }
