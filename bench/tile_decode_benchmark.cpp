@@ -15,7 +15,7 @@ namespace {
 void BM_decode_ega_tiles(benchmark::State& state) {
   const std::vector<std::uint8_t>& file = demo_files().ega_tile_file;
   ShapeSet shapes = demo_ega_shapes();  // the sheet as the loader makes it
-  std::vector<std::uint8_t>& sheet = shapes.pixels;
+  ByteBuffer& sheet = shapes.pixels;
   for (auto _ : state) {
     std::fill(sheet.begin(), sheet.end(), std::uint8_t{0});
     decode_ega_tiles(
@@ -31,7 +31,7 @@ void BM_decode_ega_tiles(benchmark::State& state) {
 void BM_decode_egc_tiles(benchmark::State& state) {
   const std::vector<std::uint8_t>& file = demo_files().egc_tile_file;
   ShapeSet shapes = demo_egc_shapes();  // the sheet as the loader makes it
-  std::vector<std::uint8_t>& sheet = shapes.pixels;
+  ByteBuffer& sheet = shapes.pixels;
   for (auto _ : state) {
     std::fill(sheet.begin(), sheet.end(), std::uint8_t{0});
     decode_egc_tiles(std::span<std::uint8_t, kEgcSheetBytes>(sheet),

@@ -8,7 +8,7 @@
 
 #include "diskimage/dir_lookup.h"
 #include "diskimage/disk_image.h"
-#include "diskimage/disk_image_test_fixture.h"
+#include "testsupport/disk_image_test_fixture.h"
 #include "testsupport/fdi_builder.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "diskimage/sector_marks.h"
 #include "platform/host_path.h"
 
 namespace {
@@ -62,7 +63,7 @@ void apply_format(DiskImage& image, const VolumeFormat& format) {
 }
 
 // Loads the whole file into image_data and sets image_length; prints its own message.
-bool load_image_file(DiskImage& image, const char* path) {
+bool load_image_file(DiskImage& image, const char* path, std::int64_t max_length) {
   std::ifstream file(host_path(path), std::ios::binary);
   if (!file.is_open()) {
     std::printf("open error '%s'\n", path);
@@ -81,7 +82,7 @@ bool load_image_file(DiskImage& image, const char* path) {
     std::printf("seek error '%s' (SEEK_SET)\n", path);
     return false;
   }
-  if (length > longest_supported_length(image.volume_offset)) {
+  if (length > max_length) {
     std::printf("unsupported image '%s'\n", path);
     return false;
   }
@@ -136,6 +137,7 @@ std::span<Byte> sector_within(const DiskImage& image, std::span<Byte> data, std:
   const std::int64_t offset = sector_offset(image, sector);
   const std::int64_t end = offset + image.sector_size;
   if (offset < 0 || end > static_cast<std::int64_t>(data.size())) return {};
+  if (!admit_sector(image.sector_marks, sector, image.heads, image.sectors_per_track)) return {};
   return data.subspan(static_cast<std::size_t>(offset),
                       static_cast<std::size_t>(image.sector_size));
 }
@@ -145,9 +147,19 @@ std::span<Byte> sector_within(const DiskImage& image, std::span<Byte> data, std:
 int open_disk_image(DiskImage& image, const char* path, std::int32_t volume_offset) {
   image = DiskImage{};
   image.volume_offset = volume_offset;
-  if (!load_image_file(image, path)) return fail_open(image);
+  if (load_image_bytes(image, path, longest_supported_length(volume_offset)) < 0) {
+    return kDiskImageError;
+  }
+  return open_loaded_volume(image, path);
+}
 
-  const VolumeFormat* format = find_volume_format(image.image_length, volume_offset);
+int load_image_bytes(DiskImage& image, const char* path, std::int64_t max_length) {
+  if (!load_image_file(image, path, max_length)) return fail_open(image);
+  return 0;
+}
+
+int open_loaded_volume(DiskImage& image, const char* path) {
+  const VolumeFormat* format = find_volume_format(image.image_length, image.volume_offset);
   if (format == nullptr) {
     std::printf("unsupported image '%s'\n", path);
     return fail_open(image);
@@ -155,10 +167,23 @@ int open_disk_image(DiskImage& image, const char* path, std::int32_t volume_offs
   apply_format(image, *format);
 
   if (decode_fat(image) < 0) {
-    std::printf("can't get fat '%s' offset=%08X\n", path, static_cast<unsigned int>(volume_offset));
+    std::printf("can't get fat '%s' offset=%08X\n", path,
+                static_cast<unsigned int>(image.volume_offset));
     return fail_open(image);
   }
   return 0;
+}
+
+std::span<const TrackLayout> supported_track_layouts() {
+  static constexpr auto kLayouts = [] {
+    std::array<TrackLayout, std::size(kVolumeFormats)> layouts{};
+    for (std::size_t i = 0; i < layouts.size(); ++i) {
+      const auto& g = kVolumeFormats[i].geometry;
+      layouts[i] = TrackLayout{g[0], g[1], g[2], g[3]};
+    }
+    return layouts;
+  }();
+  return kLayouts;
 }
 
 void free_disk_image(DiskImage& image) {

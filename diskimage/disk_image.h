@@ -4,7 +4,13 @@
 #include <span>
 #include <vector>
 
+#include "diskimage/sector_marks.h"
 #include "platform/large_buffer.h"
+
+// The file format a volume was read from. An FDI or raw image holds the volume as it lies in
+// the file, so only those two can be written back; the others were flattened from sectors
+// found by their IDs or by their track.
+enum class ImageContainer : std::uint8_t { kFdi, kRaw, kD88, kNfd, kFdd, kDcp, kDim, kDip };
 
 // An FDI disk image loaded whole into memory, with the geometry of the FAT12 volume inside it
 // (recognised by the file's length) and its decoded FAT. Sector numbers count from the
@@ -27,6 +33,8 @@ struct DiskImage {
   std::int32_t root_dir_sectors = 0;
   std::int32_t data_start = 0;
   std::int32_t sectors_per_cluster = 0;
+  ImageContainer container = ImageContainer::kFdi;
+  SectorMarks sector_marks;  // empty unless a sector of the volume is missing or damaged
 };
 
 // The one failure value of the disk image's operations and of the numbers they look up.
@@ -42,6 +50,28 @@ inline constexpr std::int32_t kLastChainLink = 0xFEF;
 // The record must be closed. Returns 0, or kDiskImageError after messages, leaving the record
 // closed.
 [[nodiscard]] int open_disk_image(DiskImage& image, const char* path, std::int32_t volume_offset);
+
+// The two steps of open_disk_image, for readers of other containers. load_image_bytes loads
+// the whole file into image_data, refusing a file longer than max_length as an unsupported
+// image before reading it. open_loaded_volume recognises the geometry of the volume at
+// volume_offset from the length of image_data and decodes its FAT. Each returns 0, or
+// kDiskImageError after messages, leaving the record closed.
+[[nodiscard]] int load_image_bytes(DiskImage& image, const char* path, std::int64_t max_length);
+[[nodiscard]] int open_loaded_volume(DiskImage& image, const char* path);
+
+// The cylinders, heads, sectors per track and sector size of one row of the format table.
+struct TrackLayout {
+  std::int32_t cylinders;
+  std::int32_t heads;
+  std::int32_t sectors_per_track;
+  std::int32_t sector_size;
+  [[nodiscard]] std::int64_t volume_size() const {
+    return static_cast<std::int64_t>(cylinders) * heads * sectors_per_track * sector_size;
+  }
+};
+
+// The layouts of the format table, in its order.
+[[nodiscard]] std::span<const TrackLayout> supported_track_layouts();
 
 // Releases the buffers and closes the record; harmless on a closed record.
 void free_disk_image(DiskImage& image);
@@ -73,7 +103,8 @@ void cluster_to_chs(const DiskImage& image, std::int32_t cluster, std::int32_t& 
 [[nodiscard]] std::int32_t fat_entry(const DiskImage& image, std::int32_t cluster);
 
 // The bytes of one volume sector inside image_data; empty when the sector does not lie wholly
-// inside the loaded file, so a corrupt number can never reach outside the buffer.
+// inside the loaded file, so a corrupt number can never reach outside the buffer, and empty
+// after a message when the container lacks the sector (see sector_marks.h).
 [[nodiscard]] std::span<std::uint8_t> sector_span(DiskImage& image, std::int32_t sector);
 [[nodiscard]] std::span<const std::uint8_t> sector_span(const DiskImage& image,
                                                         std::int32_t sector);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "diskimage/disk_image_test_fixture.h"
+#include "testsupport/disk_image_test_fixture.h"
 #include "testsupport/fdi_builder.h"
 
 namespace {

@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <new>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <vector>
 
 #include "diskimage/dir_lookup.h"
 #include "diskimage/disk_image.h"
-#include "platform/host_path.h"
+#include "diskimage/floppy_container.h"
+#include "platform/safe_save.h"
 
 namespace {
 
@@ -106,20 +107,26 @@ int write_image_file(DiskImage& image, const char* name, std::span<const std::ui
 }
 
 int save_disk_image(const DiskImage& image, const char* path) {
-  std::ofstream file(host_path(path), std::ios::binary | std::ios::trunc);
-  if (!file.is_open()) {
-    std::printf("open error '%s'\n", path);
+  // A container flattened when it was opened lost its sector headers, marks and layout:
+  // writing the flat volume over it would destroy what it held.
+  if (!can_save_disk_image(image)) {
+    std::printf("can't save '%s': %s images are not written back\n", path,
+                container_name(image.container));
     return kDiskImageError;
   }
   // The whole image goes out in one request; a closed record has nothing to write, which is
   // reported like any other write that does not deliver the image.
-  const bool whole = image.image_length != 0 && image.image_length <= image.image_data.size();
-  if (whole) {
-    file.write(reinterpret_cast<const char*>(image.image_data.data()),
-               static_cast<std::streamsize>(image.image_length));
+  const SaveResult result = save_file(path, [&image](std::ostream& out) {
+    if (image.image_length == 0 || image.image_length > image.image_data.size()) return false;
+    out.write(reinterpret_cast<const char*>(image.image_data.data()),
+              static_cast<std::streamsize>(image.image_length));
+    return true;
+  });
+  if (result == SaveResult::kOpenFailed) {
+    std::printf("open error '%s'\n", path);
+    return kDiskImageError;
   }
-  file.close();
-  if (!whole || file.fail()) {
+  if (result == SaveResult::kWriteFailed) {
     std::printf("write error '%s'\n", path);
     return kDiskImageError;
   }

@@ -16,5 +16,7 @@
 [[nodiscard]] int write_image_file(DiskImage& image, const char* name,
                                    std::span<const std::uint8_t> data, int ignore_case);
 
-// Writes the whole image file, header included, to path. 0, or kDiskImageError after a message.
+// Writes the whole image file, header included, to path through a temporary file beside it,
+// so a failure leaves the old file as it was. Refuses an image of a container it cannot write
+// back (see can_save_disk_image). 0, or kDiskImageError after a message.
 [[nodiscard]] int save_disk_image(const DiskImage& image, const char* path);

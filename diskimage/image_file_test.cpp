@@ -4,12 +4,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "diskimage/dir_lookup.h"
 #include "diskimage/disk_image.h"
-#include "diskimage/disk_image_test_fixture.h"
+#include "testsupport/disk_image_test_fixture.h"
 #include "testsupport/fdi_builder.h"
 #include "testsupport/file_bytes.h"
 
@@ -296,12 +297,22 @@ TEST_F(DiskImageTest, SaveReproducesTheImageFile) {
   EXPECT_EQ(std::filesystem::file_size(copy), bytes.size());
 }
 
-TEST_F(DiskImageTest, SaveOfAClosedRecordIsAWriteError) {
+// A save that fails leaves the file it would have replaced as it was: a closed record has no
+// image to deliver, so nothing is written, neither over an existing file nor as a new one.
+TEST_F(DiskImageTest, FailedSaveLeavesTheOldFileUntouched) {
   const std::string path = (dir_.path() / "closed.fdi").string();
   EXPECT_EQ(captured_stdout([&] { EXPECT_EQ(save_disk_image(image_, path.c_str()), -1); }),
             "write error '" + path + "'\n");
-  EXPECT_TRUE(std::filesystem::exists(path));
-  EXPECT_EQ(std::filesystem::file_size(path), 0u);
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  const std::vector<std::uint8_t> old_image = pattern_bytes(5000, 4);
+  write_file(path, old_image);
+  EXPECT_EQ(captured_stdout([&] { EXPECT_EQ(save_disk_image(image_, path.c_str()), -1); }),
+            "write error '" + path + "'\n");
+  EXPECT_EQ(read_file(path), old_image);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
+                          std::filesystem::directory_iterator()),
+            1);  // no temporary file left beside it
 }
 
 TEST_F(DiskImageTest, SaveIntoAMissingDirectoryIsAnOpenError) {

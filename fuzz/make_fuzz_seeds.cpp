@@ -1,7 +1,7 @@
 // Writes the seed corpora of the fuzz targets, made from the project's own fixture builders:
 //   make_fuzz_seeds DIR
-// creates DIR/bitmap_reader_fuzzer, DIR/disk_image_fuzzer and DIR/map_render_fuzzer with a
-// few small inputs each.
+// creates DIR/bitmap_reader_fuzzer, DIR/disk_image_fuzzer, DIR/floppy_container_fuzzer and
+// DIR/map_render_fuzzer with a few small inputs each.
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -12,7 +12,9 @@
 #include "bitmap/palette_entry.h"
 #include "fuzz/disk_image_input.h"
 #include "testsupport/bmp_fixture.h"
+#include "testsupport/fdi_builder.h"
 #include "testsupport/file_bytes.h"
+#include "testsupport/floppy_builders.h"
 
 namespace {
 
@@ -79,6 +81,46 @@ std::vector<Bytes> disk_image_seeds() {
   return seeds;
 }
 
+// One small file of each container that holds sector IDs or a track map: only cylinder 0 of a
+// volume with MAP.BIN (boot sector, FAT, root directory and the file's first clusters), so
+// that the image opens and its reads run into missing sectors. Marked, interleaved and
+// reordered sectors, retry copies, filled sectors, and a D88 file of two disks. DIP, FDI and
+// raw images are known by their size alone, a whole volume: disk_image_fuzzer covers those.
+std::vector<Bytes> floppy_container_seeds() {
+  std::vector<Bytes> seeds;
+  for (const FdiGeometry geometry : {FdiGeometry::k1232Sectors, FdiGeometry::k1280Sectors}) {
+    FdiBuilder builder(geometry);
+    Bytes map(13104);
+    for (std::size_t i = 0; i < map.size(); ++i)
+      map[i] = static_cast<std::uint8_t>(i * 13 + 5);
+    builder.add_file("MAP.BIN", map);
+    const Bytes volume = builder.build_volume();
+    FloppyDisk disk = disk_from_volume(volume, builder.layout());
+    disk.tracks.resize(2);
+    interleave_sectors(disk, 3);
+    reverse_tracks(disk);
+    disk.tracks[0].sectors[1].status = 0xB0;
+    disk.tracks[1].sectors[2].deleted = true;
+    disk.tracks[1].sectors[3].retries = 1;
+    const Bytes d88 = build_d88(disk);
+    seeds.push_back(d88);
+    if (geometry == FdiGeometry::k1232Sectors) {
+      Bytes two = d88;
+      two.insert(two.end(), d88.begin(), d88.end());
+      seeds.push_back(two);
+      seeds.push_back(build_nfd_r0(disk));
+      seeds.push_back(build_nfd_r1(disk));
+      std::vector<std::size_t> omitted;
+      for (std::size_t t = 2; t < 154; ++t)
+        omitted.push_back(t);
+      seeds.push_back(build_dcp(volume, builder.layout(), omitted));
+      seeds.push_back(build_dim(volume, omitted));
+    }
+    seeds.push_back(build_fdd(disk));
+  }
+  return seeds;
+}
+
 // Every bit count, tile sizes from 1 to 8, and short and long map patterns.
 std::vector<Bytes> map_render_seeds() {
   std::vector<Bytes> seeds;
@@ -111,6 +153,7 @@ int main(int argc, char** argv) {
     const fs::path dir = argv[1];
     write_corpus(dir / "bitmap_reader_fuzzer", bitmap_seeds());
     write_corpus(dir / "disk_image_fuzzer", disk_image_seeds());
+    write_corpus(dir / "floppy_container_fuzzer", floppy_container_seeds());
     write_corpus(dir / "map_render_fuzzer", map_render_seeds());
   } catch (const std::exception& e) {
     std::printf("make_fuzz_seeds: %s\n", e.what());

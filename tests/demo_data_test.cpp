@@ -71,17 +71,6 @@ const std::array<std::string, 4>& kMapFiles = kMapOutputFiles;
 constexpr const char* kImageMagick = "/usr/bin/convert";
 
 // The full path of a program found in PATH, or an empty path.
-fs::path find_program(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path == nullptr ? "" : path);
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    const fs::path candidate = fs::path(dir.empty() ? "." : dir) / name;
-    if (fs::is_regular_file(candidate)) return candidate;
-  }
-  return {};
-}
-
 bool have_imagemagick() {
   if (!fs::exists(kImageMagick)) return false;
   const ProgramResult version = run_program({kImageMagick, "-version"}, fs::current_path(), "");

@@ -1,7 +1,6 @@
 # The README's recipes around the tools, tried on the demo data:
-#   RECIPE=hdm       a raw .hdm dump gets the FDI header with "head -c 4096 /dev/zero", and
-#                    fdmosaic draws from the result, refusing the dump itself with
-#                    "unsupported image";
+#   RECIPE=hdm       a raw .hdm dump (the demo image without its header) is read as it is:
+#                    fdmosaic draws the same four maps from it as from the FDI image;
 #   RECIPE=pictures  mogrify writes PNG files of the same pixels beside the maps, which stay;
 #                    montage puts the four into one overview picture, at full and at half size,
 #                    both 8-bit PNG files; a shape bitmap in ImageMagick's default BMP form is
@@ -38,19 +37,15 @@ if(RECIPE STREQUAL "hdm")
   run_in("${dir}" sh -c "tail -c +4097 '${WORK}/demo/OV_Orvane.fdi' > game.hdm")
   expect_ok("cutting the header off")
   run_in("${dir}" "${FDMOSAIC}" -d game.hdm)
-  if(status EQUAL 0 OR NOT output MATCHES "^unsupported image 'game.hdm'\r?\n")
-    message(FATAL_ERROR "fdmosaic on the dump should say \"unsupported image\":\n${output}")
-  endif()
-  # The README's recipe, word for word (from a file: its semicolons would split a CMake list).
-  file(WRITE "${dir}/recipe.sh" "{ head -c 4096 /dev/zero; cat game.hdm; } > OV_Orvane.fdi\n")
-  run_in("${dir}" sh recipe.sh)
-  expect_ok("the recipe")
-  run_in("${dir}" "${FDMOSAIC}")
-  expect_ok("fdmosaic on the repaired image")
+  expect_ok("fdmosaic on the dump")
+  file(MAKE_DIRECTORY "${dir}/fdi")
+  run_in("${dir}/fdi" "${FDMOSAIC}" -d "${WORK}/demo/OV_Orvane.fdi")
+  expect_ok("fdmosaic on the FDI image")
   foreach(map IN LISTS maps)
-    file(SIZE "${dir}/${map}" size)
-    if(NOT size EQUAL 3354742)
-      message(FATAL_ERROR "${map} is ${size} bytes, not 3354742")
+    file(SHA256 "${dir}/${map}" from_dump)
+    file(SHA256 "${dir}/fdi/${map}" from_fdi)
+    if(NOT from_dump STREQUAL from_fdi)
+      message(FATAL_ERROR "${map} from the dump differs from the FDI image's")
     endif()
   endforeach()
   file(REMOVE_RECURSE "${WORK}")

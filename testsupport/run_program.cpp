@@ -230,3 +230,14 @@ bool windows_tools() {
 char tool_directory_separator() {
   return windows_tools() ? '\\' : '/';
 }
+
+std::filesystem::path find_program(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path == nullptr ? "" : path);
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    const std::filesystem::path candidate = std::filesystem::path(dir.empty() ? "." : dir) / name;
+    if (std::filesystem::is_regular_file(candidate)) return candidate;
+  }
+  return {};
+}

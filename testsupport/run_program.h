@@ -52,3 +52,7 @@ bool windows_tools();
 // The directory separator of the platform the tools are built for: '\\' for Windows programs,
 // '/' otherwise.
 char tool_directory_separator();
+
+// The program's path from the directories of PATH (an empty entry is the current directory);
+// empty when there is none.
+std::filesystem::path find_program(const std::string& name);
