@@ -231,8 +231,8 @@ int layer_numbers(const json& layer, const std::string& path, std::vector<std::u
   if (encoding == "csv" && data->is_array()) {
     for (const json& number : *data) {
       if (!number.is_number_unsigned() || number.get<std::uint64_t>() > UINT32_MAX) {
-        std::printf("error: '%s' layer '%s' entry %zu is no tile number\n", path.c_str(),
-                    name.c_str(), numbers.size());
+        std::printf("error: '%s' layer '%s' entry %lld is no tile number\n", path.c_str(),
+                    name.c_str(), static_cast<long long>(numbers.size()));
         return kMapeditError;
       }
       numbers.push_back(static_cast<std::uint32_t>(number.get<std::uint64_t>()));
@@ -253,8 +253,8 @@ int layer_numbers(const json& layer, const std::string& path, std::vector<std::u
     return missing(path, "data");
   }
   if (numbers.size() != kCellCount) {
-    std::printf("error: '%s' layer '%s' holds %zu tile numbers, not 6552\n", path.c_str(),
-                name.c_str(), numbers.size());
+    std::printf("error: '%s' layer '%s' holds %lld tile numbers, not 6552\n", path.c_str(),
+                name.c_str(), static_cast<long long>(numbers.size()));
     return kMapeditError;
   }
   return 0;

@@ -142,8 +142,9 @@ TEST_F(DemoDataTest, GeneratorWritesTheImageAndTheDataDirectory) {
 
 TEST_F(DemoDataTest, GeneratorOutputIsTheSameOnEveryRun) {
   TempDir again;
-  ASSERT_EQ(run_program({MAKE_DEMO_DATA_BUILT_PATH, again.path().string()}, again.path(), "").exit_status,
-            0);
+  ASSERT_EQ(
+      run_program({MAKE_DEMO_DATA_BUILT_PATH, again.path().string()}, again.path(), "").exit_status,
+      0);
   for (const char* file : {"OV_Orvane.fdi", "data/MAP.BIN", "data/EGATILES.BIN"}) {
     EXPECT_EQ(read_file(again.path() / file), read_file(data_dir() / file)) << file;
   }
@@ -259,7 +260,7 @@ TEST_F(DemoDataTest, MtoolsListsAndCopiesBothFilesOfTheImage) {
 TEST(ManualPageTest, GroffFindsNothingToWarnAbout) {
   const fs::path groff = find_program("groff");
   if (groff.empty()) GTEST_SKIP() << "groff is not installed";
-  for (const char* page : {"fdmosaic.1", "dirmosaic.1", "shapesheet.1"}) {
+  for (const char* page : {"fdmosaic.1", "dirmosaic.1", "shapesheet.1", "mapedit.1"}) {
     const fs::path path = fs::path(MAN_PAGE_DIR) / page;
     ASSERT_TRUE(fs::exists(path)) << path;
     const ProgramResult result =
