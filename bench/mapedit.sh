@@ -52,9 +52,9 @@ import_maps() { "$mapedit" import --overwrite -d "$work/import.fdi" "$work/tiled
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # Warm-up: the page cache holds every input, and the Tiled files exist for import.
-draw
-export_maps
-import_maps
+draw >/dev/null
+export_maps >/dev/null
+import_maps >/dev/null
 declare -a fd_times export_times import_times export_ratios import_ratios
 for ((i = 0; i < runs; i++)); do
   f=$(seconds draw)
