@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_fs.h"
 #include "testsupport/fdi_builder.h"
 #include "testsupport/file_bytes.h"
 #include "testsupport/temp_dir.h"
@@ -164,7 +165,7 @@ TEST(LoadGameMap, RefusesAShortMapBinInADataDirectory) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(load_game_map(settings, game_map), -1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "error: read '" + data + "/MAP.BIN'\nerror: read map data\n");
+            "error: read '" + data + kDirectorySeparator + "MAP.BIN'\nerror: read map data\n");
 }
 
 }  // namespace

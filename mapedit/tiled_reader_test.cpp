@@ -161,9 +161,11 @@ const ReadCase kCases[] = {
        layer_of(m)["data"] = "AAAA*AAA";
      },
      "error: '{map}' layer 'cells' is not valid Base64\n"},
+    {"NegativeNumber", [](json& m, json&) { layer_of(m)["data"][7] = -1; },
+     "error: '{map}' layer 'cells' entry 7 is no tile number\n"},
     {"ShortData", [](json& m, json&) { layer_of(m)["data"].erase(6551); },
      "error: '{map}' layer 'cells' holds 6551 tile numbers, not 6552\n"},
-    {"TextInData", [](json& m, json&) { set_cell(m, 1, 0, 0), layer_of(m)["data"][1] = "2"; },
+    {"TextInData", [](json& m, json&) { layer_of(m)["data"][1] = "2"; },
      "error: '{map}' layer 'cells' entry 1 is no tile number\n"},
     {"EmptyCell", [](json& m, json&) { set_cell(m, 5, 7, 0); },
      "error: '{map}' [Lands of Maelis] cell (5, 7) is empty\n"},
