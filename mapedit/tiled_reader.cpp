@@ -107,6 +107,18 @@ std::string folder_of(const std::string& path) {
   return end == std::string::npos ? std::string() : path.substr(0, end + 1);
 }
 
+// Where a file that a map names lies: Tiled stores a path relative to the map's folder, or an
+// absolute one when there is none.
+std::string beside(const std::string& map_path, const std::string& name) {
+#ifdef _WIN32
+  const bool absolute =
+      (name.size() > 1 && name[1] == ':') || (!name.empty() && (name[0] == '/' || name[0] == '\\'));
+#else
+  const bool absolute = !name.empty() && name[0] == '/';
+#endif
+  return absolute ? name : folder_of(map_path) + name;
+}
+
 // A tileset's own fields: 16 columns of the edition's tile size, no margin and no spacing.
 int check_tileset(const json& tileset, const std::string& name, const std::string& map_path,
                   int tile_size) {
@@ -136,7 +148,7 @@ int read_tilesets(const json& tiled_map, const std::string& path, int tile_size,
     const auto first = integer(entry, "firstgid");
     if (!first || *first < 1) return missing(path, "firstgid");
     if (const auto source = text_of(entry, "source")) {
-      const std::string tileset_path = folder_of(path) + *source;
+      const std::string tileset_path = beside(path, *source);
       json tileset;
       if (read_json_file(tileset_path, tileset) < 0) return kMapeditError;
       if (check_tileset(tileset, tileset_path, path, tile_size) < 0) return kMapeditError;

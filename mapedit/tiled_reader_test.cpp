@@ -67,6 +67,9 @@ TEST_P(ReadTiledMapTest, ReadsWhatTiledSavesAndRefusesTheRest) {
   c.change(tiled_map, tileset);
   const std::string map_path = (work.path() / "map.tmj").string();
   const std::string tileset_path = (work.path() / "tiles.tsj").string();
+  const json sentinel = json::array({{{"firstgid", 1}, {"source", "{tileset}"}}});
+  if (tiled_map.is_object() && tiled_map.value("tilesets", json()) == sentinel)
+    tiled_map["tilesets"][0]["source"] = tileset_path;
   if (!tiled_map.is_null()) write_json_file(map_path, tiled_map);
   if (!tileset.is_null()) write_json_file(tileset_path, tileset);
 
@@ -107,6 +110,9 @@ const ReadCase kCases[] = {
        set_cell(m, 3, 0, 65 + 3);  // tile 3 of the second tileset: still code 3
      },
      ""},
+    {"TilesetByAbsolutePath",
+     // Written beside the map as usual, and named by its whole path.
+     [](json& m, json&) { m["tilesets"][0]["source"] = "{tileset}"; }, ""},
     {"UnknownKeysPropertiesAndOtherLayers",
      [](json& m, json& t) {
        m["class"] = "world";
