@@ -329,7 +329,7 @@ int code_in_file(const Bytes& file, const CellEdit& e) {
 // Which cells of two maps drawn by a map tool differ (4-bit BMP files of 84 x 78 tiles).
 std::vector<bool> differing_cells(const Bytes& a, const Bytes& b, int side) {
   std::vector<bool> cells(84 * 78, false);
-  const std::size_t data = a.at(10) | a.at(11) << 8;
+  const auto data = static_cast<std::size_t>(a.at(10) | a.at(11) << 8);
   const auto stride = static_cast<std::size_t>(84 * side / 2);
   for (int row = 0; row < 78 * side; ++row) {
     const std::size_t start = data + static_cast<std::size_t>(78 * side - 1 - row) * stride;
