@@ -20,7 +20,7 @@ set(MOSAIC_MAINTAINER "The fdmosaic and dirmosaic authors <authors@mosaic.invali
 # The programs that exist as targets, in the order the README presents them; a program added
 # to the project belongs in this list, and its manual page in docs/man/PROGRAM.1.
 set(mosaic_programs)
-foreach(program fdmosaic dirmosaic shapesheet)
+foreach(program fdmosaic dirmosaic shapesheet mapedit)
   if(TARGET ${program})
     list(APPEND mosaic_programs ${program})
   endif()
@@ -64,6 +64,7 @@ if(WIN32)
   set(summary_fdmosaic "draws the maps from the PC-98 floppy disk image")
   set(summary_dirmosaic "draws the maps from the DOS data folder")
   set(summary_shapesheet "writes the game's tiles as a shape bitmap to edit")
+  set(summary_mapedit "edits the continents in Tiled: mapedit.exe --help")
   set(MOSAIC_PROGRAM_LIST)
   foreach(program IN LISTS mosaic_programs)
     string(LENGTH "${program}.exe" length)

@@ -38,7 +38,8 @@ else()
 game Orvane as BMP files from the game's own data: fdmosaic reads the PC-98
 edition's FDI floppy disk image, dirmosaic the DOS edition's data directory.
 Either can draw with tiles of the user's own from a BMP file, and shapesheet
-writes the game's own tiles into such a file to edit.
+writes the game's own tiles into such a file to edit. mapedit exports the
+continents as maps for the Tiled map editor and imports them back.
 Demo data to try them on is in /usr/share/mosaic/demo.")
 endif()
 

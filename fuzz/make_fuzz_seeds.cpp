@@ -1,7 +1,7 @@
 // Writes the seed corpora of the fuzz targets, made from the project's own fixture builders:
 //   make_fuzz_seeds DIR
-// creates DIR/bitmap_reader_fuzzer, DIR/disk_image_fuzzer, DIR/floppy_container_fuzzer and
-// DIR/map_render_fuzzer with a few small inputs each.
+// creates DIR/bitmap_reader_fuzzer, DIR/disk_image_fuzzer, DIR/floppy_container_fuzzer,
+// DIR/map_render_fuzzer and DIR/tiled_map_fuzzer with a few small inputs each.
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -15,6 +15,7 @@
 #include "testsupport/fdi_builder.h"
 #include "testsupport/file_bytes.h"
 #include "testsupport/floppy_builders.h"
+#include "testsupport/tiled_fixture.h"
 
 namespace {
 
@@ -135,6 +136,36 @@ std::vector<Bytes> map_render_seeds() {
   return seeds;
 }
 
+// Tiled maps of each edition with an embedded tileset (the fuzzer has no tileset file beside
+// it): as an array, as Base64, and with a cell of each kind that is refused.
+std::vector<Bytes> tiled_map_seeds() {
+  std::vector<Bytes> seeds;
+  const auto as_bytes = [](const nlohmann::json& value) {
+    const std::string text = value.dump();
+    return Bytes(text.begin(), text.end());
+  };
+  for (const int tile_size : {16, 32}) {
+    std::vector<std::uint32_t> numbers(kTiledCellCount, 1);
+    for (std::size_t i = 0; i < numbers.size(); i += 7)
+      numbers[i] = 3;
+    nlohmann::json m = tiled_map_fixture(tile_size, numbers);
+    nlohmann::json tileset = tiled_tileset_fixture(tile_size);
+    tileset["firstgid"] = 1;
+    m["tilesets"] = nlohmann::json::array({tileset});
+    seeds.push_back(as_bytes(m));
+    nlohmann::json base64 = m;
+    base64["layers"][0]["encoding"] = "base64";
+    base64["layers"][0]["data"] = tiled_base64(numbers);
+    seeds.push_back(as_bytes(base64));
+    for (const std::uint32_t wrong : {0u, 0x80000001u, 6u}) {
+      nlohmann::json refused = m;
+      refused["layers"][0]["data"][100] = wrong;
+      seeds.push_back(as_bytes(refused));
+    }
+  }
+  return seeds;
+}
+
 void write_corpus(const fs::path& dir, const std::vector<Bytes>& seeds) {
   fs::create_directories(dir);
   for (std::size_t i = 0; i < seeds.size(); ++i) {
@@ -155,6 +186,7 @@ int main(int argc, char** argv) {
     write_corpus(dir / "disk_image_fuzzer", disk_image_seeds());
     write_corpus(dir / "floppy_container_fuzzer", floppy_container_seeds());
     write_corpus(dir / "map_render_fuzzer", map_render_seeds());
+    write_corpus(dir / "tiled_map_fuzzer", tiled_map_seeds());
   } catch (const std::exception& e) {
     std::printf("make_fuzz_seeds: %s\n", e.what());
     return 1;

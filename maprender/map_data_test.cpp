@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,57 @@ TEST(UnpackMapData, RefusesOtherLengthsAndLeavesTheBufferAlone) {
     EXPECT_EQ(unpack_map_data(data), -1) << length;
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "error: data size mismatch\n") << length;
     EXPECT_EQ(data, before) << length;
+  }
+}
+
+TEST(PackMapData, PutsEveryMapRowBackWhereUnpackingTookItFrom) {
+  const MapData input = numbered_map_file();
+  MapData data = input;
+  ASSERT_EQ(unpack_map_data(data), 0);
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(pack_map_data(data), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(data, input);
+
+  // Map 1 row 0 is the right half of the file's first row.
+  MapData maps{};
+  maps[3276] = 0xAB;
+  ASSERT_EQ(pack_map_data(maps), 0);
+  EXPECT_EQ(maps[42], 0xAB);
+  EXPECT_EQ(maps[3276], 0);
+}
+
+TEST(PackMapData, RefusesOtherLengthsAndLeavesTheBufferAlone) {
+  std::vector<std::uint8_t> data(13103, 0x5A);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(pack_map_data(data), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "error: data size mismatch\n");
+  EXPECT_EQ(data, std::vector<std::uint8_t>(13103, 0x5A));
+}
+
+TEST(CellCode, ReadsAndReplacesOneNibbleOfTheSharedByte) {
+  struct Case {
+    int x;
+    int y;
+    std::size_t byte;
+    std::uint8_t after;  // the byte, 0x5A before, once the cell holds code 0xC
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0xCA},       // even column: high nibble
+      {1, 0, 0, 0x5C},       // odd column: low nibble
+      {83, 0, 41, 0x5C},     // last column of a row
+      {2, 1, 43, 0xCA},      // rows are 42 bytes
+      {83, 77, 3275, 0x5C},  // the map's last cell
+  };
+  for (const Case& c : cases) {
+    std::array<std::uint8_t, kMapBytes> map{};
+    map[c.byte] = 0x5A;
+    EXPECT_EQ(cell_code(map, c.x, c.y), c.x % 2 == 0 ? 5 : 0xA) << c.x << "," << c.y;
+    set_cell_code(map, c.x, c.y, 0xC);
+    EXPECT_EQ(map[c.byte], c.after) << c.x << "," << c.y;
+    EXPECT_EQ(cell_code(map, c.x, c.y), 0xC);
+    map[c.byte] = 0;
+    EXPECT_EQ(map, (std::array<std::uint8_t, kMapBytes>{})) << "another byte changed";
   }
 }
 

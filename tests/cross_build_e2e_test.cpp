@@ -1,6 +1,7 @@
-// Another build of the tools, named by DIRMOSAIC_PROGRAM and FDMOSAIC_PROGRAM (the Windows
-// build under Wine, say), against this build's: on the demo data both write the same four BMP
-// files, byte for byte. Nothing to compare without another build, so then the test is skipped.
+// Another build of the tools, named by DIRMOSAIC_PROGRAM, FDMOSAIC_PROGRAM and MAPEDIT_PROGRAM
+// (the Windows build under Wine, say), against this build's: on the demo data both write the
+// same files, byte for byte (the four maps; mapedit's sheet, tileset and Tiled maps). Nothing
+// to compare without another build, so then the test is skipped.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -24,15 +25,33 @@ struct Tool {
   const char* env_name;                // names the other build's command
   const char* built_path;              // this build's program
   std::vector<std::string> arguments;  // relative to a folder two levels below the work folder
+  std::vector<std::string> outputs;    // relative to that folder
 };
 
 void PrintTo(const Tool& tool, std::ostream* os) {
   *os << tool.name;
 }
 
+const std::vector<std::string> kMaps(kMapOutputFiles.begin(), kMapOutputFiles.end());
+const std::vector<std::string> kTiledFiles = {"tiled/tiles.bmp",
+                                              "tiled/tiles.tsj",
+                                              "tiled/ov.1.Lands_of_Maelis.tmj",
+                                              "tiled/ov.2.Lands_of_the_Thornreach.tmj",
+                                              "tiled/ov.3.Lands_of_the_Umbervale.tmj",
+                                              "tiled/ov.4.Lands_of_Skarrowmere.tmj"};
+
 const Tool kTools[] = {
-    {"fdmosaic", "FDMOSAIC_PROGRAM", FDMOSAIC_BUILT_PATH, {"-d", "../../demo/OV_Orvane.fdi"}},
-    {"dirmosaic", "DIRMOSAIC_PROGRAM", DIRMOSAIC_BUILT_PATH, {"../../demo/data"}},
+    {"fdmosaic",
+     "FDMOSAIC_PROGRAM",
+     FDMOSAIC_BUILT_PATH,
+     {"-d", "../../demo/OV_Orvane.fdi"},
+     kMaps},
+    {"dirmosaic", "DIRMOSAIC_PROGRAM", DIRMOSAIC_BUILT_PATH, {"../../demo/data"}, kMaps},
+    {"mapedit",
+     "MAPEDIT_PROGRAM",
+     MAPEDIT_BUILT_PATH,
+     {"export", "-d", "../../demo/OV_Orvane.fdi", "tiled"},
+     kTiledFiles},
 };
 
 class CrossBuildTest : public testing::TestWithParam<Tool> {};
@@ -61,7 +80,7 @@ TEST_P(CrossBuildTest, BothBuildsWriteTheSameFiles) {
     ASSERT_EQ(result.exit_status, 0) << command.front() << ":\n" << result.out << result.err;
   }
 
-  for (const std::string& file : kMapOutputFiles) {
+  for (const std::string& file : tool.outputs) {
     SCOPED_TRACE(file);
     const std::vector<std::uint8_t> mine = read_file(folders[0] / file);
     const std::vector<std::uint8_t> theirs = read_file(folders[1] / file);

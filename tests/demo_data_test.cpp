@@ -253,7 +253,7 @@ TEST(ManualPageTest, GroffFindsNothingToWarnAboutAndTheVersionIsTheProjects) {
   for (const fs::directory_entry& entry : fs::directory_iterator(MAN_PAGE_DIR)) {
     if (entry.path().extension() == ".1") pages.push_back(entry.path());
   }
-  for (const char* page : {"fdmosaic.1", "dirmosaic.1", "shapesheet.1"}) {
+  for (const char* page : {"fdmosaic.1", "dirmosaic.1", "shapesheet.1", "mapedit.1"}) {
     EXPECT_TRUE(fs::exists(fs::path(MAN_PAGE_DIR) / page)) << page;
   }
   for (const fs::path& page : pages) {

@@ -211,7 +211,8 @@ std::vector<std::string> tool_command(const char* env_name, const char* built_pa
 }
 
 bool running_under_emulator() {
-  for (const char* name : {"DIRMOSAIC_PROGRAM", "FDMOSAIC_PROGRAM", "SHAPESHEET_PROGRAM"}) {
+  for (const char* name :
+       {"DIRMOSAIC_PROGRAM", "FDMOSAIC_PROGRAM", "SHAPESHEET_PROGRAM", "MAPEDIT_PROGRAM"}) {
     const char* value = std::getenv(name);
     if (value != nullptr && *value != '\0') return true;
   }
@@ -219,7 +220,8 @@ bool running_under_emulator() {
 }
 
 bool windows_tools() {
-  for (const char* name : {"DIRMOSAIC_PROGRAM", "FDMOSAIC_PROGRAM", "SHAPESHEET_PROGRAM"}) {
+  for (const char* name :
+       {"DIRMOSAIC_PROGRAM", "FDMOSAIC_PROGRAM", "SHAPESHEET_PROGRAM", "MAPEDIT_PROGRAM"}) {
     const std::vector<std::string> command = tool_command(name, "");
     const std::string& program = command.back();
     if (program.size() >= 4 && program.compare(program.size() - 4, 4, ".exe") == 0) return true;

@@ -39,13 +39,13 @@ std::vector<std::string> split_lines(const std::string& text);
 std::vector<std::string> tool_command(const char* env_name, const char* built_path);
 
 // True when a tool is started through one of the variables DIRMOSAIC_PROGRAM,
-// FDMOSAIC_PROGRAM or SHAPESHEET_PROGRAM. Such a runner (an emulator, say) may write to
-// standard error on its own, so tests then leave out the check that the tool wrote nothing
-// there.
+// FDMOSAIC_PROGRAM, SHAPESHEET_PROGRAM or MAPEDIT_PROGRAM. Such a runner (an emulator, say)
+// may write to standard error on its own, so tests then leave out the check that the tool
+// wrote nothing there.
 bool running_under_emulator();
 
-// True when the tools run are Windows programs: DIRMOSAIC_PROGRAM, FDMOSAIC_PROGRAM or
-// SHAPESHEET_PROGRAM holds a command whose last word ends in ".exe", e.g.
+// True when the tools run are Windows programs: DIRMOSAIC_PROGRAM, FDMOSAIC_PROGRAM,
+// SHAPESHEET_PROGRAM or MAPEDIT_PROGRAM holds a command whose last word ends in ".exe", e.g.
 // "wine64 /path/dirmosaic.exe".
 bool windows_tools();
 

@@ -1,0 +1,80 @@
+#include "mapedit/host_files.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <ostream>
+#include <system_error>
+
+#include "mapedit/mapedit_error.h"
+#include "maprender/map_writer.h"
+#include "platform/host_fs.h"
+#include "platform/safe_save.h"
+
+int read_text_file(const std::string& path, std::size_t max_bytes, std::string& text) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file.is_open()) {
+    std::printf("error: open '%s'\n", path.c_str());
+    return kMapeditError;
+  }
+  try {
+    text.clear();
+    char block[65536];
+    while (file) {
+      file.read(block, sizeof block);
+      const auto got = static_cast<std::size_t>(file.gcount());
+      // A file far larger than any map is refused before it can take the memory.
+      if (got > max_bytes - text.size()) {
+        std::printf("error: read '%s'\n", path.c_str());
+        return kMapeditError;
+      }
+      text.append(block, got);
+    }
+  } catch (const std::bad_alloc&) {
+    std::printf("error: memory exhausted!\n");
+    return kMapeditError;
+  }
+  if (file.bad()) {
+    std::printf("error: read '%s'\n", path.c_str());
+    return kMapeditError;
+  }
+  return 0;
+}
+
+int make_folder(const char* path) {
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  if (error || !std::filesystem::is_directory(path, error)) {
+    std::printf("error: create folder '%s'\n", path);
+    return kMapeditError;
+  }
+  return 0;
+}
+
+int may_replace(const char* path, int overwrite, std::istream& answers) {
+  if (overwrite != 0 || !path_exists(path)) return 1;
+  std::printf("'%s' already exists\n", path);
+  return ask_yes_no("overwrite ?", answers) > 0 ? 1 : 0;
+}
+
+int save_user_file(const char* path, std::string_view contents, int overwrite,
+                   std::istream& answers) {
+  if (may_replace(path, overwrite, answers) == 0) {
+    std::printf("error: write '%s'\n", path);
+    return kMapeditError;
+  }
+  const SaveResult result = save_file(path, [contents](std::ostream& out) {
+    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+    return static_cast<bool>(out);
+  });
+  if (result == SaveResult::kOpenFailed) {
+    std::printf("error: open '%s'\n", path);
+    return kMapeditError;
+  }
+  if (result == SaveResult::kWriteFailed) {
+    std::printf("error: write '%s'\n", path);
+    return kMapeditError;
+  }
+  return 0;
+}
