@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "diskimage/dir_lookup.h"
+#include "diskimage/floppy_container.h"
 #include "diskimage/image_file.h"
 #include "mapedit/host_files.h"
 #include "mapedit/mapedit_error.h"
@@ -75,7 +76,7 @@ int load_from_image(const char* image_path, GameMap& game_map) {
 }  // namespace
 
 int open_game_image(DiskImage& image, const char* path) {
-  if (open_disk_image(image, path, kFdiHeaderSize) < 0) {
+  if (open_floppy_image(image, path) < 0) {
     std::printf("error: read disk image '%s'\n", path);
     return kMapeditError;
   }
@@ -85,6 +86,13 @@ int open_game_image(DiskImage& image, const char* path) {
 int load_game_map(const MapeditSettings& settings, GameMap& game_map) {
   if (settings.data_path != nullptr) return load_from_directory(settings.data_path, game_map);
   return load_from_image(settings.disk_image_path, game_map);
+}
+
+int check_write_back(const MapeditSettings& settings, const GameMap& game_map) {
+  if (settings.data_path != nullptr || can_save_disk_image(game_map.image)) return 0;
+  std::printf("error: '%s' is a %s image, which can't be written back: convert it to FDI or raw\n",
+              game_map.path.c_str(), container_name(game_map.image.container));
+  return kMapeditError;
 }
 
 int save_game_map(const MapeditSettings& settings, GameMap& game_map, std::istream& answers) {

@@ -24,6 +24,11 @@ struct GameMap {
 // bytes; one in a data directory at least that. Returns 0, or -1 after messages.
 [[nodiscard]] int load_game_map(const MapeditSettings& settings, GameMap& game_map);
 
+// Checks, before any map is read, that MAP.BIN can go back where it came from: a data directory
+// or an FDI or raw image can take it; the containers flattened when opened (D88, NFD, ...)
+// cannot. Returns 0, or -1 after a message.
+[[nodiscard]] int check_write_back(const MapeditSettings& settings, const GameMap& game_map);
+
 // Writes game_map.file back where it came from, after the overwrite question unless
 // settings.overwrite is set: a data directory's MAP.BIN through a temporary file beside it; in
 // the disk image the first 13104 bytes along MAP.BIN's cluster chain, then the whole image.

@@ -10,10 +10,11 @@
 #include "mapedit/mapedit_error.h"
 #include "maprender/map_writer.h"
 #include "platform/host_fs.h"
+#include "platform/host_path.h"
 #include "platform/safe_save.h"
 
 int read_text_file(const std::string& path, std::size_t max_bytes, std::string& text) {
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(host_path(path), std::ios::binary);
   if (!file.is_open()) {
     std::printf("error: open '%s'\n", path.c_str());
     return kMapeditError;
@@ -43,9 +44,10 @@ int read_text_file(const std::string& path, std::size_t max_bytes, std::string& 
 }
 
 int make_folder(const char* path) {
+  const std::filesystem::path folder = host_path(path);
   std::error_code error;
-  std::filesystem::create_directories(path, error);
-  if (error || !std::filesystem::is_directory(path, error)) {
+  if (!folder.empty()) std::filesystem::create_directories(folder, error);
+  if (folder.empty() || error || !std::filesystem::is_directory(folder, error)) {
     std::printf("error: create folder '%s'\n", path);
     return kMapeditError;
   }

@@ -24,6 +24,7 @@
 #include "maprender/map_writer.h"
 #include "maprender/shape_set.h"
 #include "platform/host_fs.h"
+#include "platform/program_start.h"
 #include "shapesheet/shape_sheet.h"
 
 namespace {
@@ -84,9 +85,10 @@ int run_export(const MapeditSettings& settings, std::istream& answers) {
   if (make_folder(settings.folder) < 0) return 1;
 
   const std::string sheet_path = join_data_path(settings.folder, kSheetName);
-  // The sheet is what the maps are drawn with in Tiled: one written in part goes.
+  // The sheet is what the maps are drawn with in Tiled, and the user's to repaint: it is saved
+  // whole or not at all.
   if (write_map_bitmap(sheet_path.c_str(), sheet, settings.overwrite, answers,
-                       IncompleteFile::kRemove) < 0) {
+                       OutputFile::kUserFile) < 0) {
     std::printf("error: write bitmap file '%s'\n", sheet_path.c_str());
     return 1;
   }
@@ -113,7 +115,10 @@ int run_import(const MapeditSettings& settings, std::istream& answers) {
   const Edition edition = edition_of(settings);
   GameMap game_map;
   MapData maps{};
-  if (load_game_map(settings, game_map) < 0 || unpacked_maps(game_map, maps) < 0) return 1;
+  if (load_game_map(settings, game_map) < 0 || check_write_back(settings, game_map) < 0 ||
+      unpacked_maps(game_map, maps) < 0) {
+    return 1;
+  }
 
   // Every map is read and checked before anything is written.
   int changed = 0;
@@ -145,11 +150,14 @@ int run(const MapeditSettings& settings) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::span<const char* const> arguments =
-      argc > 1 ? std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1))
-               : std::span<const char* const>();
+  ProgramStart start;
+  if (start_program(argc, argv, start) < 0) {
+    std::printf("error: memory exhausted!\n");
+    std::fflush(stdout);
+    return 1;
+  }
   MapeditSettings settings;
-  const int status = parse_command_line(arguments, settings) < 0 ? 1 : run(settings);
+  const int status = parse_command_line(start.arguments, settings) < 0 ? 1 : run(settings);
   std::fflush(stdout);
   return status;
 }
