@@ -1,5 +1,6 @@
-// File and folder names beyond ASCII: a disk image, a data folder, a shape sheet and the
-// working folder named in Japanese or with accented letters, through all three programs. The
+// File and folder names beyond ASCII: a disk image, a data folder, a shape sheet, a folder of
+// Tiled maps and the working folder named in Japanese or with accented letters, through all
+// four programs. The
 // maps are the ones that this build draws from ASCII names, byte for byte, and every message
 // that carries a name prints it as the UTF-8 text it was given. Under Wine this tries the
 // Windows programs' UTF-16 arguments, file calls and console output.
@@ -64,7 +65,7 @@ void put_game_data(const fs::path& dir, const std::string& image, const std::str
   write_file(dir / folder / "EGATILES.BIN", files.ega_tile_file);
 }
 
-enum class Program { kShapesheet, kFdmosaic, kDirmosaic };
+enum class Program { kShapesheet, kFdmosaic, kDirmosaic, kMapedit };
 
 Lines command_of(Program program) {
   switch (program) {
@@ -72,6 +73,8 @@ Lines command_of(Program program) {
       return tool_command("SHAPESHEET_PROGRAM", SHAPESHEET_BUILT_PATH);
     case Program::kFdmosaic:
       return tool_command("FDMOSAIC_PROGRAM", FDMOSAIC_BUILT_PATH);
+    case Program::kMapedit:
+      return tool_command("MAPEDIT_PROGRAM", MAPEDIT_BUILT_PATH);
     case Program::kDirmosaic:
       break;
   }
@@ -194,6 +197,44 @@ TEST_P(FileNamesTest, SheetIsWrittenReadAndAskedAbout) {
             (Lines{"[60 tiles of 32 x 32]", quoted + " already exists",
                    "overwrite ? (Y or N): error: write bitmap file " + quoted}));
   EXPECT_EQ(read_file(dir() / n.sheet), sheet);
+}
+
+// mapedit exports both editions into a folder of that name and imports the maps back: the
+// image and MAP.BIN come out byte for byte as they were, and a missing folder is named.
+TEST_P(FileNamesTest, ContinentsGoToTiledAndBack) {
+  const Names& n = GetParam();
+  const std::string pc98 = std::string(n.sheet) + " PC-98";
+  const std::string dos = std::string(n.sheet) + " DOS";
+  const Bytes image = read_file(dir() / n.image);
+  const Bytes map_file = read_file(dir() / n.folder / "MAP.BIN");
+
+  const ProgramResult exported = run(Program::kMapedit, dir(), {"export", "-d", n.image, pc98});
+  EXPECT_EQ(exported.exit_status, 0) << exported.out;
+  EXPECT_EQ(split_lines(exported.out), kMapTitleLines);
+  const ProgramResult dos_exported =
+      run(Program::kMapedit, dir(), {"export", "--data", n.folder, dos});
+  EXPECT_EQ(dos_exported.exit_status, 0) << dos_exported.out;
+  EXPECT_TRUE(fs::exists(dir() / pc98 / "tiles.tsj"));
+  EXPECT_TRUE(fs::exists(dir() / dos / "tiles.bmp"));
+
+  Lines imported_lines = kMapTitleLines;
+  imported_lines.push_back("[0 cells changed]");
+  const ProgramResult imported =
+      run(Program::kMapedit, dir(), {"import", "--overwrite", "-d", n.image, pc98});
+  EXPECT_EQ(imported.exit_status, 0) << imported.out;
+  EXPECT_EQ(split_lines(imported.out), imported_lines);
+  const ProgramResult dos_imported =
+      run(Program::kMapedit, dir(), {"import", "--overwrite", "--data", n.folder, dos});
+  EXPECT_EQ(dos_imported.exit_status, 0) << dos_imported.out;
+  EXPECT_EQ(read_file(dir() / n.image), image);
+  EXPECT_EQ(read_file(dir() / n.folder / "MAP.BIN"), map_file);
+
+  const ProgramResult missing = run(Program::kMapedit, dir(), {"import", "-d", n.image, n.missing});
+  EXPECT_EQ(missing.exit_status, 1);
+  const std::string first_map = joined(n.missing, kTiledMapFiles[0]);
+  EXPECT_EQ(split_lines(missing.out),
+            (Lines{kMapTitleLines[0], "error: open '" + first_map + "'"}));
+  EXPECT_EQ(read_file(dir() / n.image), image);
 }
 
 // Messages that name a missing file or folder print the name as it was given.

@@ -24,6 +24,7 @@
 #include "testsupport/egc_fixture.h"
 #include "testsupport/fdi_builder.h"
 #include "testsupport/file_bytes.h"
+#include "testsupport/floppy_builders.h"
 #include "testsupport/map_outputs.h"
 #include "testsupport/run_program.h"
 #include "testsupport/temp_dir.h"
@@ -39,9 +40,7 @@ using Lines = std::vector<std::string>;
 constexpr const char* kImageMagick = "/usr/bin/convert";
 constexpr const char* kFolder = "maps";
 
-const std::array<std::string, 4> kTiledMaps = {
-    "ov.1.Lands_of_Maelis.tmj", "ov.2.Lands_of_the_Thornreach.tmj",
-    "ov.3.Lands_of_the_Umbervale.tmj", "ov.4.Lands_of_Skarrowmere.tmj"};
+const std::array<std::string, 4>& kTiledMaps = kTiledMapFiles;
 
 // --- the two editions ----------------------------------------------------------------------
 
@@ -594,6 +593,60 @@ TEST(MapeditExport, AsksBeforeReplacingAndStopsAtANo) {
   EXPECT_EQ(forced.exit_status, 0);
   EXPECT_EQ(split_lines(forced.out), kMapTitleLines);
   EXPECT_NE(read_file(dir / kFolder / kTiledMaps[0]), (Bytes{'o', 'l', 'd'}));
+}
+
+// --- other floppy containers -----------------------------------------------------------------
+
+// The demo game's volume as a raw dump and as a D88 file beside its FDI image: every container
+// exports the same folder; import writes a raw dump back in place and refuses a D88 file, whose
+// sector records a flat volume cannot keep.
+TEST(MapeditContainers, RawDumpsTakeImportsAndD88FilesAreOnlyRead) {
+  const TempDir work;
+  const fs::path& dir = work.path();
+  const GameData data = demo_data(Edition::kDisk);
+  FdiBuilder builder(FdiGeometry::k1232Sectors);
+  builder.add_file("EGCTILES.BIN", data.tile_file);
+  builder.add_file("MAP.BIN", data.map_file, FdiEntryOptions().with_fragments());
+  builder.write(dir / "OV_Orvane.fdi");
+  const Bytes volume = builder.build_volume();
+  write_file(dir / "game.hdm", volume);
+  const Bytes d88 = build_d88(disk_from_volume(volume, builder.layout()));
+  write_file(dir / "game.d88", d88);
+
+  ASSERT_EQ(mapedit(Edition::kDisk, dir, "export", "from-fdi").exit_status, 0);
+  for (const char* image : {"game.hdm", "game.d88"}) {
+    SCOPED_TRACE(image);
+    const std::string folder = std::string("from-") + image;
+    const ProgramResult exported = mapedit(Edition::kDisk, dir, "export", folder, {"-d", image});
+    ASSERT_EQ(exported.exit_status, 0) << exported.out;
+    for (const std::string& name :
+         {std::string("tiles.bmp"), std::string("tiles.tsj"), kTiledMaps[0], kTiledMaps[3]}) {
+      EXPECT_TRUE(read_file(dir / folder / name) == read_file(dir / "from-fdi" / name)) << name;
+    }
+  }
+
+  // One cell of the first continent given the tile of another code, in the FDI's folder.
+  json map = read_json_file(dir / "from-fdi" / kTiledMaps[0]);
+  json& cell = map["layers"][0]["data"][0];
+  const int code = code_in_file(data.map_file, {0, 0, 0});
+  cell = kDiskFacts.cell_to_tile[static_cast<std::size_t>((code + 1) % 16)] + 1;
+  write_json_file(dir / "from-fdi" / kTiledMaps[0], map);
+
+  ASSERT_EQ(mapedit(Edition::kDisk, dir, "import", "from-fdi", {"--overwrite"}).exit_status, 0);
+  const ProgramResult raw =
+      mapedit(Edition::kDisk, dir, "import", "from-fdi", {"--overwrite", "-d", "game.hdm"});
+  ASSERT_EQ(raw.exit_status, 0) << raw.out;
+  const Bytes fdi = read_file(dir / "OV_Orvane.fdi");
+  EXPECT_TRUE(read_file(dir / "game.hdm") == Bytes(fdi.begin() + kFdiHeaderBytes, fdi.end()));
+  EXPECT_FALSE(read_file(dir / "game.hdm") == volume);
+
+  const ProgramResult refused =
+      mapedit(Edition::kDisk, dir, "import", "from-fdi", {"--overwrite", "-d", "game.d88"});
+  EXPECT_EQ(refused.exit_status, 1);
+  EXPECT_EQ(split_lines(refused.out),
+            (Lines{"error: 'game.d88' is a D88 image, which can't be written back: convert it "
+                   "to FDI or raw"}));
+  EXPECT_TRUE(read_file(dir / "game.d88") == d88);
 }
 
 }  // namespace

@@ -16,6 +16,11 @@ inline const std::array<std::string, 4> kMapOutputFiles = {
     "ov.1.Lands_of_Maelis.bmp", "ov.2.Lands_of_the_Thornreach.bmp",
     "ov.3.Lands_of_the_Umbervale.bmp", "ov.4.Lands_of_Skarrowmere.bmp"};
 
+// The Tiled maps that mapedit exports and imports, one per continent in the same order.
+inline const std::array<std::string, 4> kTiledMapFiles = {
+    "ov.1.Lands_of_Maelis.tmj", "ov.2.Lands_of_the_Thornreach.tmj",
+    "ov.3.Lands_of_the_Umbervale.tmj", "ov.4.Lands_of_Skarrowmere.tmj"};
+
 // The line announcing each continent before it is drawn, in the same order.
 inline const std::vector<std::string> kMapTitleLines = {
     "[Lands of Maelis]", "[Lands of the Thornreach]", "[Lands of the Umbervale]",
