@@ -101,6 +101,8 @@ else()
     list(APPEND readme_doc_files ${PROJECT_SOURCE_DIR}/docs/${name})
   endforeach()
   string(REGEX REPLACE "\\]\\(docs/([^)/]+)\\)" "](\\1)" readme_text "${readme_text}")
+  # The changelog is installed in Debian's form, gzipped.
+  string(REPLACE "](CHANGELOG.md)" "](changelog.gz)" readme_text "${readme_text}")
   list(REMOVE_DUPLICATES readme_doc_files)
   file(WRITE ${mosaic_package_dir}/README.md.new "${readme_text}")
   configure_file(${mosaic_package_dir}/README.md.new ${mosaic_package_dir}/README.md COPYONLY)
