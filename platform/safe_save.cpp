@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <vector>
 #endif
@@ -146,8 +147,31 @@ SaveResult write_directly(const std::string& path,
   return write_and_close(file, write_contents) ? SaveResult::kSaved : SaveResult::kWriteFailed;
 }
 
+// A file-size limit (ulimit -f) sends SIGXFSZ, which would end the program in the middle of
+// the write and leave the temporary file behind. While a file is saved the signal is ignored,
+// so that the limit is an ordinary failed write, cleaned up like any other.
+class FileSizeSignalIgnored {
+ public:
+  FileSizeSignalIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    saved_ = sigaction(SIGXFSZ, &ignore, &previous_) == 0;
+  }
+  ~FileSizeSignalIgnored() {
+    if (saved_) sigaction(SIGXFSZ, &previous_, nullptr);
+  }
+  FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+  FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+  bool saved_ = false;
+};
+
 SaveResult save_posix(const std::string& path,
                       const std::function<bool(std::ostream&)>& write_contents) {
+  const FileSizeSignalIgnored file_size_signal_ignored;
   const std::string target = resolve_links(path);
   struct stat status {};
   const bool exists = lstat(target.c_str(), &status) == 0;

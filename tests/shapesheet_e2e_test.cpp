@@ -791,10 +791,14 @@ class ReadOnly {
   std::string reason_;
 };
 
-// The command run with its files limited to 4 KiB and SIGXFSZ ignored, so that a write past
-// that fails as on a full disk instead of ending the program.
+// The command run with its files limited to 4 KiB, so that a write past that fails as on a
+// full disk. SIGXFSZ keeps its default, which ends a process that writes past the limit: the
+// program must still fail cleanly. Wine, which runs the Windows programs, is not ours to
+// change: for it the signal is ignored.
 Lines with_disk_full(Lines command) {
-  Lines wrapped = {"/bin/sh", "-c", "ulimit -f 8 && trap '' XFSZ && exec \"$@\"", "sh"};
+  const char* script =
+      windows_tools() ? "ulimit -f 8 && trap '' XFSZ && exec \"$@\"" : "ulimit -f 8 && exec \"$@\"";
+  Lines wrapped = {"/bin/sh", "-c", script, "sh"};
   wrapped.insert(wrapped.end(), command.begin(), command.end());
   return wrapped;
 }
