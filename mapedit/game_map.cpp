@@ -11,6 +11,7 @@
 #include "mapedit/host_files.h"
 #include "mapedit/mapedit_error.h"
 #include "maprender/map_data.h"
+#include "maprender/map_writer.h"
 #include "platform/host_fs.h"
 
 namespace {

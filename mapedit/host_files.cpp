@@ -54,12 +54,6 @@ int make_folder(const char* path) {
   return 0;
 }
 
-int may_replace(const char* path, int overwrite, std::istream& answers) {
-  if (overwrite != 0 || !path_exists(path)) return 1;
-  std::printf("'%s' already exists\n", path);
-  return ask_yes_no("overwrite ?", answers) > 0 ? 1 : 0;
-}
-
 int save_user_file(const char* path, std::string_view contents, int overwrite,
                    std::istream& answers) {
   if (may_replace(path, overwrite, answers) == 0) {

@@ -21,6 +21,3 @@
 // "error: write '<path>'" (also after a no).
 [[nodiscard]] int save_user_file(const char* path, std::string_view contents, int overwrite,
                                  std::istream& answers);
-
-// Asks before a file is replaced, unless overwrite is nonzero: 1 to go on, 0 after a no.
-[[nodiscard]] int may_replace(const char* path, int overwrite, std::istream& answers);

@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "dirmosaic/ega_tiles.h"
-#include "diskimage/disk_image.h"
 #include "fdmosaic/egc_tiles.h"
 #include "mapedit/cell_edit.h"
 #include "mapedit/command_line.h"
@@ -55,27 +54,10 @@ int unpacked_maps(const GameMap& game_map, MapData& maps) {
   return unpack_map_data(maps);
 }
 
-// Loads the edition's tiles with the map tool's own loader and failure line, as shapesheet
-// does. Returns the tile count, or -1.
-int load_tiles(const MapeditSettings& settings, ShapeSet& tiles) {
-  if (settings.data_path != nullptr) {
-    if (load_ega_tiles(settings.data_path, tiles) < 0) {
-      std::printf("error: read shapes\n");
-      return -1;
-    }
-    return kEgaTileCount;
-  }
-  if (load_egc_tiles(settings.disk_image_path, kFdiHeaderSize, tiles, nullptr) < 0) {
-    std::printf("error: read shapes from disk image\n");
-    return -1;
-  }
-  return kEgcTileCount;
-}
-
 int run_export(const MapeditSettings& settings, std::istream& answers) {
   const Edition edition = edition_of(settings);
   ShapeSet tiles;
-  const int tile_count = load_tiles(settings, tiles);
+  const int tile_count = load_edition_tiles(settings.data_path, settings.disk_image_path, tiles);
   if (tile_count < 0) return 1;
   GameMap game_map;
   MapData maps{};

@@ -26,6 +26,12 @@ int ask_yes_no(const char* question, std::istream& answers) {
   }
 }
 
+int may_replace(const char* file_name, int overwrite, std::istream& answers) {
+  if (overwrite != 0 || !path_exists(file_name)) return 1;
+  std::printf("'%s' already exists\n", file_name);
+  return ask_yes_no("overwrite ?", answers) > 0 ? 1 : 0;
+}
+
 namespace {
 
 void print_open_failure(const char* file_name) {
@@ -86,10 +92,7 @@ int write_map_bitmap(const char* file_name, const Bitmap& canvas, int overwrite,
     std::printf("error: create bitmap header\n");
     return kMaprenderError;
   }
-  if (overwrite == 0 && path_exists(file_name)) {
-    std::printf("'%s' already exists\n", file_name);
-    if (ask_yes_no("overwrite ?", answers) <= 0) return kMaprenderError;
-  }
+  if (may_replace(file_name, overwrite, answers) == 0) return kMaprenderError;
   return output == OutputFile::kUserFile ? save_whole(file_name, header, canvas)
                                          : write_in_place(file_name, header, canvas);
 }

@@ -20,6 +20,11 @@ enum class OutputFile {
                                    std::istream& answers,
                                    OutputFile output = OutputFile::kMapOutput);
 
-// Prints "<question> (Y or N): " and reads characters until Y/y (1) or N/n (0); others are
+// The overwrite question before a file is replaced: unless overwrite is nonzero and when
+// file_name exists, prints "'<file_name>' already exists" and asks "overwrite ?". Returns 1 to
+// go on (nothing there, overwrite given, or a yes), 0 after a no.
+[[nodiscard]] int may_replace(const char* file_name, int overwrite, std::istream& answers);
+
+// Prints "<question> (Y or N): "" and reads characters until Y/y (1) or N/n (0); others are
 // skipped. At end of input it completes the line and returns 0.
 [[nodiscard]] int ask_yes_no(const char* question, std::istream& answers);

@@ -7,6 +7,10 @@
 #include <limits>
 #include <new>
 
+#include "dirmosaic/ega_tiles.h"
+#include "diskimage/disk_image.h"
+#include "fdmosaic/egc_tiles.h"
+
 namespace {
 
 // Far above any tile set that exists, and low enough that no size below overflows 64 bits.
@@ -59,4 +63,19 @@ int make_shape_sheet(Bitmap& sheet, const ShapeSet& tiles, int tile_count) {
   sheet.data_size = static_cast<std::uint32_t>(data_size);
   sheet.palette = tiles.palette;
   return 0;
+}
+
+int load_edition_tiles(const char* data_path, const char* disk_image_path, ShapeSet& tiles) {
+  if (data_path != nullptr) {
+    if (load_ega_tiles(data_path, tiles) < 0) {
+      std::printf("error: read shapes\n");
+      return -1;
+    }
+    return kEgaTileCount;
+  }
+  if (load_egc_tiles(disk_image_path, kFdiHeaderSize, tiles, nullptr) < 0) {
+    std::printf("error: read shapes from disk image\n");
+    return -1;
+  }
+  return kEgcTileCount;
 }

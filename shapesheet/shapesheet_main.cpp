@@ -5,9 +5,6 @@
 #include <cstdio>
 #include <iostream>
 
-#include "dirmosaic/ega_tiles.h"
-#include "diskimage/disk_image.h"
-#include "fdmosaic/egc_tiles.h"
 #include "maprender/canvas.h"
 #include "maprender/map_writer.h"
 #include "maprender/shape_set.h"
@@ -21,20 +18,8 @@ namespace {
 // shape bitmap and writes it. Returns the exit status.
 int run(const ShapesheetSettings& settings) {
   ShapeSet tiles;
-  int tile_count = 0;
-  if (settings.data_path != nullptr) {
-    if (load_ega_tiles(settings.data_path, tiles) < 0) {
-      std::printf("error: read shapes\n");
-      return 1;
-    }
-    tile_count = kEgaTileCount;
-  } else {
-    if (load_egc_tiles(settings.disk_image_path, kFdiHeaderSize, tiles, nullptr) < 0) {
-      std::printf("error: read shapes from disk image\n");
-      return 1;
-    }
-    tile_count = kEgcTileCount;
-  }
+  const int tile_count = load_edition_tiles(settings.data_path, settings.disk_image_path, tiles);
+  if (tile_count < 0) return 1;
 
   Bitmap sheet;
   if (make_shape_sheet(sheet, tiles, tile_count) < 0) return 1;
