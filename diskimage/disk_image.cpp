@@ -94,8 +94,10 @@ bool load_image_file(DiskImage& image, const char* path, std::int64_t max_length
     return false;
   }
   // An empty file is a failed read too: there is no whole image to read.
-  if (length == 0 || !file.read(reinterpret_cast<char*>(image.image_data.data()), length) ||
-      file.gcount() != length) {
+  // Bounded above, so it fits a stream size even where that is 32 bits (WebAssembly).
+  const auto size = static_cast<std::streamsize>(length);
+  if (length == 0 || !file.read(reinterpret_cast<char*>(image.image_data.data()), size) ||
+      file.gcount() != size) {
     std::printf("read error '%s'\n", path);
     return false;
   }
