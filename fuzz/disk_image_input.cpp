@@ -94,6 +94,8 @@ std::vector<std::uint8_t> encode_disk_image_input(int geometry, bool bare_volume
                                                   const std::string& path,
                                                   std::span<const std::uint8_t> overlay) {
   std::vector<std::uint8_t> bytes;
+  // Reserved whole: g++ 12 at -O3 otherwise warns (wrongly) of a write past the first block.
+  bytes.reserve(3 + name.size() + path.size() + overlay.size());
   bytes.push_back(static_cast<std::uint8_t>(geometry + (bare_volume ? 3 : 0)));
   bytes.push_back(flags);
   bytes.push_back(static_cast<std::uint8_t>(name.size()));
