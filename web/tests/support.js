@@ -1,0 +1,141 @@
+// What the page's tests share: where the builds are, the native programs run in folders of
+// their own, the test inputs (make_web_fixtures, make_fuzz_seeds) made once, and the module
+// started under node.
+//   MOSAIC_HOST_BUILD_DIR  the native build whose programs the page is compared with
+//                          (default: build/release)
+//   MOSAIC_WEB_BUILD_DIR   the web build's folder of the page (default: build/web/web)
+'use strict';
+
+const assert = require('node:assert');
+const childProcess = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+
+const sourceDir = path.resolve(__dirname, '..', '..');
+const hostBuildDir = path.resolve(process.env.MOSAIC_HOST_BUILD_DIR ||
+                                  path.join(sourceDir, 'build', 'release'));
+const webBuildDir = path.resolve(process.env.MOSAIC_WEB_BUILD_DIR ||
+                                 path.join(sourceDir, 'build', 'web', 'web'));
+
+const { Session, ModuleStopped, Role, Edition } = require(path.join(sourceDir, 'web', 'mosaic_session.js'));
+
+const programs = {
+  fdmosaic: 'fdmosaic/fdmosaic',
+  dirmosaic: 'dirmosaic/dirmosaic',
+  shapesheet: 'shapesheet/shapesheet',
+  mapedit: 'mapedit/mapedit',
+  make_web_fixtures: 'tests/make_web_fixtures',
+  make_fuzz_seeds: 'fuzz/make_fuzz_seeds',
+};
+
+function programPath(name) {
+  const file = path.join(hostBuildDir, programs[name]);
+  if (!fs.existsSync(file)) {
+    throw new Error(`${file} is missing: build it in the native build first ` +
+                    `(cmake --build ${hostBuildDir} --target ${name})`);
+  }
+  return file;
+}
+
+function lines(text) {
+  const all = text.split('\n');
+  if (all[all.length - 1] === '') all.pop();
+  return all;
+}
+
+// A native program run in cwd with no answer on standard input: {status, lines}.
+function runNative(name, args, cwd) {
+  const result = childProcess.spawnSync(programPath(name), args, { cwd, input: '', encoding: 'utf8' });
+  if (result.error) throw result.error;
+  return { status: result.status, lines: lines(result.stdout), stderr: result.stderr };
+}
+
+const temporaryDirs = [];
+process.on('exit', () => {
+  for (const dir of temporaryDirs) fs.rmSync(dir, { recursive: true, force: true });
+});
+
+function tempDir() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mosaic-web-'));
+  temporaryDirs.push(dir);
+  return dir;
+}
+
+// Copies of files into dir: {name in dir: source path}.
+function place(dir, files) {
+  for (const [name, source] of Object.entries(files)) {
+    fs.mkdirSync(path.dirname(path.join(dir, name)), { recursive: true });
+    fs.copyFileSync(source, path.join(dir, name));
+  }
+}
+
+let fixtureDir = null;
+
+// The folder of test inputs, made once for the process.
+function fixtures() {
+  if (!fixtureDir) {
+    fixtureDir = tempDir();
+    for (const [program, sub] of [['make_web_fixtures', ''], ['make_fuzz_seeds', 'seeds']]) {
+      const made = runNative(program, [path.join(fixtureDir, sub)], fixtureDir);
+      assert.equal(made.status, 0, made.lines.join('\n'));
+    }
+  }
+  return fixtureDir;
+}
+
+function fixture(...parts) {
+  return path.join(fixtures(), ...parts);
+}
+
+function listFiles(dir) {
+  return fs.readdirSync(dir, { withFileTypes: true })
+    .filter((entry) => entry.isFile())
+    .map((entry) => entry.name)
+    .sort();
+}
+
+function readBytes(file) {
+  return new Uint8Array(fs.readFileSync(file));
+}
+
+// A session over the module of the web build; lines collects what the jobs print.
+async function startSession() {
+  const moduleFile = path.join(webBuildDir, 'mosaic_web.js');
+  const createModule = require(moduleFile);
+  const printed = [];
+  const session = new Session({
+    createModule,
+    wasmBinary: fs.readFileSync(path.join(webBuildDir, 'mosaic_web.wasm')),
+    print: (line) => printed.push(line),
+  });
+  await session.start();
+  // Runs a job and returns {status, lines, outputs}.
+  session.job = async (job, edition, files, options) => {
+    printed.length = 0;
+    const result = await session.run(job, edition, files, options);
+    return { ...result, lines: printed.slice() };
+  };
+  return session;
+}
+
+// The files a job is handed: [role, name, path] triples.
+function inputs(...triples) {
+  return triples.map(([role, name, file]) => ({ role, name, bytes: readBytes(file) }));
+}
+
+// What a native program wrote into dir, for comparing with a job's outputs.
+function assertOutputsEqual(outputs, dir, names, message) {
+  assert.deepEqual(outputs.map((file) => file.name), names, message);
+  for (const file of outputs) {
+    const native = readBytes(path.join(dir, file.name));
+    assert.ok(Buffer.from(file.bytes).equals(Buffer.from(native)),
+              `${message}: ${file.name} differs from the native program's file`);
+  }
+}
+
+module.exports = {
+  sourceDir, hostBuildDir, webBuildDir, Session, ModuleStopped, Role, Edition,
+  runNative, tempDir, place, fixtures, fixture, listFiles, readBytes, startSession, inputs,
+  assertOutputsEqual, lines,
+};

@@ -1,0 +1,388 @@
+// The web page's driver: the jobs of the programs, run on files that the page hands over as
+// bytes. fdmosaic's and dirmosaic's maps, shapesheet's tile sheet and mapedit's export and
+// import print what the programs print, on standard output (the page's message area), and
+// leave the files that the programs would write for the page to offer as downloads. Nothing
+// here opens a host file. The page's script calls the C functions at the end of this file.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <new>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bitmap/bitmap_header.h"
+#include "bitmap/bitmap_result.h"
+#include "bitmap/pixel_convert.h"
+#include "edition/cell_codes.h"
+#include "edition/edition.h"
+#include "edition/game_map.h"
+#include "maprender/canvas.h"
+#include "maprender/draw_continents.h"
+#include "maprender/map_data.h"
+#include "maprender/map_writer.h"
+#include "maprender/shape_set.h"
+#include "maprender/shape_sheet.h"
+#include "platform/large_buffer.h"
+#include "tiled/tiled_folder.h"
+
+// The page's script: shows rows of a drawn map, RGBA, top row first (web/web_library.js).
+extern "C" void web_show_map_rows(int continent, int width, int height, int top, int rows,
+                                  const std::uint8_t* rgba);
+
+namespace {
+
+// What a file handed over is for; the numbers are the page's script's.
+enum class FileRole : int {
+  kDiskImage = 0,  // the PC-98 edition's floppy image, any container
+  kMapFile = 1,    // the DOS edition's MAP.BIN
+  kTilesFile = 2,  // the DOS edition's EGATILES.BIN
+  kShapeFile = 3,  // a shape bitmap to draw with, as -s names one
+  kTiledFile = 4,  // an edited Tiled map or tileset, by its path in the folder
+};
+
+struct InputFile {
+  FileRole role = FileRole::kDiskImage;
+  std::string name;  // as messages show it
+  std::vector<std::uint8_t> bytes;
+};
+
+// A file that a job made, under the name its program gives it.
+struct MadeFile {
+  std::string name;
+  ByteBuffer bytes;
+};
+
+// mapedit reads no Tiled file larger than this, and says so with "error: read '<path>'".
+constexpr std::size_t kMaxTiledFileBytes = std::size_t{16} << 20;
+
+// The shape sheets under the names the demo target gives them.
+constexpr const char* kPc98SheetName = "egc-tiles.bmp";
+constexpr const char* kDosSheetName = "ega-tiles.bmp";
+
+// Rows of a map converted for the page at a time: a small buffer, few calls.
+constexpr std::int32_t kRowsPerCall = 64;
+
+std::vector<InputFile> inputs;
+std::vector<MadeFile> outputs;
+// The maps of the last drawing, for the page's pointer.
+MapData drawn_maps{};
+bool have_drawn_maps = false;
+
+const InputFile* find_input(FileRole role) {
+  for (const InputFile& file : inputs) {
+    if (file.role == role) return &file;
+  }
+  return nullptr;
+}
+
+std::span<const std::uint8_t> bytes_of(const InputFile* file) {
+  return file != nullptr ? std::span<const std::uint8_t>(file->bytes)
+                         : std::span<const std::uint8_t>();
+}
+
+std::string name_of(const InputFile* file) {
+  return file != nullptr ? file->name : std::string();
+}
+
+EditionBytes edition_bytes(GameEdition edition) {
+  const InputFile* image = find_input(FileRole::kDiskImage);
+  const InputFile* map = find_input(FileRole::kMapFile);
+  const InputFile* tiles = find_input(FileRole::kTilesFile);
+  EditionBytes data;
+  data.edition = edition;
+  data.disk_image = bytes_of(image);
+  data.disk_image_name = name_of(image);
+  data.map_file = bytes_of(map);
+  data.map_file_name = name_of(map);
+  data.tiles_file = bytes_of(tiles);
+  data.tiles_file_name = name_of(tiles);
+  return data;
+}
+
+void add_output(std::string name, std::span<const std::uint8_t> bytes) {
+  outputs.push_back({std::move(name), ByteBuffer(bytes.begin(), bytes.end())});
+}
+
+// Hands the drawn canvas to the page as RGBA, a few rows at a time. Returns false when there
+// is no memory for the rows.
+bool show_map(int continent, const Bitmap& canvas, ByteBuffer& rgba) {
+  const auto row_bytes = static_cast<std::size_t>(canvas.width) *
+                         static_cast<std::size_t>(bytes_per_pixel(canvas.bit_count));
+  const std::span<const std::uint8_t> pixels(canvas.pixels);
+  for (std::int32_t top = 0; top < canvas.height; top += kRowsPerCall) {
+    const std::int32_t rows = std::min(kRowsPerCall, canvas.height - top);
+    const std::span<const std::uint8_t> part = pixels.subspan(
+        static_cast<std::size_t>(top) * row_bytes, static_cast<std::size_t>(rows) * row_bytes);
+    if (convert_bit_count(canvas.width, rows, canvas.bit_count, canvas.palette, part, 32, {},
+                          &rgba) != kBitmapOk) {
+      return false;
+    }
+    // 32-bit BMP pixels are blue, green, red and an unused byte; the page's canvas takes red,
+    // green, blue and an opaque alpha.
+    const std::size_t used =
+        static_cast<std::size_t>(canvas.width) * static_cast<std::size_t>(rows) * 4;
+    for (std::size_t i = 0; i < used; i += 4) {
+      std::swap(rgba[i], rgba[i + 2]);
+      rgba[i + 3] = 255;
+    }
+    web_show_map_rows(continent + 1, canvas.width, canvas.height, top, rows, rgba.data());
+  }
+  return true;
+}
+
+// fdmosaic (PC-98) or dirmosaic (DOS): the tiles (a shape bitmap's when one was given), the
+// canvas, the maps, then the four continents drawn, shown and kept as BMP files.
+int draw_maps(GameEdition edition) {
+  have_drawn_maps = false;
+  const EditionBytes data = edition_bytes(edition);
+  const InputFile* shape_file = find_input(FileRole::kShapeFile);
+  ShapeSet shapes;
+  if (load_map_tiles(data, bytes_of(shape_file),
+                     shape_file != nullptr ? shape_file->name.c_str() : nullptr, shapes) < 0) {
+    return 1;
+  }
+  Bitmap canvas;
+  if (make_canvas(canvas, shapes) < 0) return 1;
+  MapData maps{};
+  if (read_edition_map(data, maps) < 0) return 1;
+  drawn_maps = maps;
+  have_drawn_maps = true;
+
+  std::array<ByteBuffer, kContinentCount> files;
+  ByteBuffer rgba;
+  bool shown = true;
+  if (draw_continent_bitmaps(canvas, shapes, maps, *edition_traits(edition).cell_to_tile, files,
+                             [&rgba, &shown](int continent, const Bitmap& drawn) {
+                               shown = shown && show_map(continent, drawn, rgba);
+                             }) < 0) {
+    return 1;
+  }
+  if (!shown) {
+    std::printf("error: memory exhausted!\n");
+    return 1;
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    outputs.push_back({continents[i].file_name, std::move(files[i])});
+  }
+  return 0;
+}
+
+// shapesheet: the edition's own tiles as a shape bitmap of 16 x 4 tiles.
+int make_sheet(GameEdition edition) {
+  const EditionBytes data = edition_bytes(edition);
+  ShapeSet tiles;
+  const int tile_count = load_edition_tiles(data, tiles);
+  if (tile_count < 0) return 1;
+  Bitmap sheet;
+  if (make_shape_sheet(sheet, tiles, tile_count) < 0) return 1;
+  std::printf("[%d tiles of %d x %d]\n", tile_count, tiles.tile_width, tiles.tile_height);
+  const char* name = edition == GameEdition::kDos ? kDosSheetName : kPc98SheetName;
+  ByteBuffer file;
+  if (encode_map_bitmap(sheet, file) < 0) {
+    std::printf("error: write bitmap file '%s'\n", name);
+    return 1;
+  }
+  outputs.push_back({name, std::move(file)});
+  return 0;
+}
+
+// mapedit export: the sheet, the tileset and the four maps, in the order mapedit writes them.
+int export_tiled(GameEdition edition) {
+  const EditionBytes data = edition_bytes(edition);
+  ShapeSet tiles;
+  const int tile_count = load_edition_tiles(data, tiles);
+  if (tile_count < 0) return 1;
+  GameMap game_map;
+  MapData maps{};
+  if (load_game_map(data, game_map) < 0 || unpack_game_map(game_map, maps) < 0) return 1;
+  const int result = make_tiled_folder(edition, tiles, tile_count, maps, [](const TiledFile& file) {
+    add_output(file.name, file.bytes);
+    return 0;
+  });
+  return result < 0 ? 1 : 0;
+}
+
+// The folder's path with "." and ".." taken out, as the host would resolve it.
+std::string plain_path(const std::string& path) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") {
+        parts.pop_back();
+      } else {
+        parts.push_back(part);
+      }
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string plain;
+  for (const std::string& part : parts) {
+    if (!plain.empty()) plain += '/';
+    plain += part;
+  }
+  return plain;
+}
+
+// The Tiled files handed over, by path, as mapedit finds them in its folder.
+int read_tiled_input(const std::string& path, std::string& text) {
+  const std::string wanted = plain_path(path);
+  for (const InputFile& file : inputs) {
+    if (file.role != FileRole::kTiledFile || plain_path(file.name) != wanted) continue;
+    if (file.bytes.size() > kMaxTiledFileBytes) {
+      std::printf("error: read '%s'\n", path.c_str());
+      return -1;
+    }
+    text.assign(file.bytes.begin(), file.bytes.end());
+    return 0;
+  }
+  std::printf("error: open '%s'\n", path.c_str());
+  return -1;
+}
+
+// mapedit import: MAP.BIN of the game data, checked that it can go back, the folder's four
+// maps read into it, and the file it goes back into (the disk image, or MAP.BIN) made under
+// the name it came with.
+int import_tiled(GameEdition edition, const std::string& folder) {
+  const EditionBytes data = edition_bytes(edition);
+  GameMap game_map;
+  MapData maps{};
+  if (load_game_map(data, game_map) < 0 || check_write_back(game_map) < 0 ||
+      unpack_game_map(game_map, maps) < 0) {
+    return 1;
+  }
+  const int changed = read_tiled_folder(edition, folder, read_tiled_input, maps);
+  if (changed < 0) return 1;
+  std::printf("[%d cells changed]\n", changed);
+  if (store_game_map(game_map, maps) < 0) return 1;
+  add_output(game_map.path, game_map_file(game_map));
+  return 0;
+}
+
+GameEdition edition_of(int edition) {
+  return edition == 1 ? GameEdition::kDos : GameEdition::kPc98;
+}
+
+// A job as the programs run it: memory running out ends it with their line.
+template <typename Job>
+int run_job(Job job) {
+  outputs.clear();
+  int status = 1;
+  try {
+    status = job();
+  } catch (const std::bad_alloc&) {
+    std::printf("error: memory exhausted!\n");
+    status = 1;
+  }
+  // A job that fails offers nothing, not even the files it made before it failed.
+  if (status != 0) outputs.clear();
+  std::fflush(stdout);
+  return status;
+}
+
+}  // namespace
+
+// The functions the page's script calls. The jobs return the programs' exit status (0 or 1)
+// and leave the files they made as outputs until the next job or web_clear_outputs.
+extern "C" {
+
+// A buffer of size bytes inside the module for a file the page hands over: role (see
+// FileRole) and name as messages show it. The page fills it before the next call. Null after
+// "error: memory exhausted!".
+EMSCRIPTEN_KEEPALIVE std::uint8_t* web_add_file(int role, const char* name, std::uint32_t size) {
+  try {
+    InputFile file;
+    file.role = static_cast<FileRole>(role);
+    file.name = name;
+    // Never null, even for an empty file: the page tells failure from success by it.
+    file.bytes.reserve(std::max<std::size_t>(size, 1));
+    file.bytes.resize(size);
+    inputs.push_back(std::move(file));
+    return inputs.back().bytes.data();
+  } catch (const std::bad_alloc&) {
+    std::printf("error: memory exhausted!\n");
+    std::fflush(stdout);
+    return nullptr;
+  }
+}
+
+// Forgets every file handed over.
+EMSCRIPTEN_KEEPALIVE void web_clear_files() {
+  inputs.clear();
+  inputs.shrink_to_fit();
+}
+
+EMSCRIPTEN_KEEPALIVE int web_draw_maps(int edition) {
+  return run_job([edition] { return draw_maps(edition_of(edition)); });
+}
+
+EMSCRIPTEN_KEEPALIVE int web_make_sheet(int edition) {
+  return run_job([edition] { return make_sheet(edition_of(edition)); });
+}
+
+EMSCRIPTEN_KEEPALIVE int web_export_tiled(int edition) {
+  return run_job([edition] { return export_tiled(edition_of(edition)); });
+}
+
+// folder: where the maps are, as their paths were handed over ("" for none).
+EMSCRIPTEN_KEEPALIVE int web_import_tiled(int edition, const char* folder) {
+  const std::string folder_path = folder;
+  return run_job(
+      [edition, &folder_path] { return import_tiled(edition_of(edition), folder_path); });
+}
+
+EMSCRIPTEN_KEEPALIVE int web_output_count() {
+  return static_cast<int>(outputs.size());
+}
+
+EMSCRIPTEN_KEEPALIVE const char* web_output_name(int i) {
+  return outputs[static_cast<std::size_t>(i)].name.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_output_data(int i) {
+  return outputs[static_cast<std::size_t>(i)].bytes.data();
+}
+
+EMSCRIPTEN_KEEPALIVE std::uint32_t web_output_size(int i) {
+  return static_cast<std::uint32_t>(outputs[static_cast<std::size_t>(i)].bytes.size());
+}
+
+EMSCRIPTEN_KEEPALIVE void web_clear_outputs() {
+  outputs.clear();
+  outputs.shrink_to_fit();
+}
+
+// The code of cell (x, y) of continent (1 to 4) of the last maps drawn; -1 outside them or
+// before any.
+EMSCRIPTEN_KEEPALIVE int web_cell_code(int continent, int x, int y) {
+  if (!have_drawn_maps || continent < 1 || continent > kContinentCount || x < 0 ||
+      x >= kMapColumns || y < 0 || y >= kMapRows) {
+    return -1;
+  }
+  return cell_code(continent_map(drawn_maps, continent - 1), x, y);
+}
+
+// What a cell code stands for ("ocean", "forest", ...); "" for no code.
+EMSCRIPTEN_KEEPALIVE const char* web_land_name(int code) {
+  if (code < 0 || code >= static_cast<int>(kLandNames.size())) return "";
+  return kLandNames[static_cast<std::size_t>(code)];
+}
+
+// Continent (1 to 4)'s title.
+EMSCRIPTEN_KEEPALIVE const char* web_continent_title(int continent) {
+  if (continent < 1 || continent > kContinentCount) return "";
+  return continents[static_cast<std::size_t>(continent - 1)].title;
+}
+
+}  // extern "C"
