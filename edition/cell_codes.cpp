@@ -1,4 +1,4 @@
-#include "mapedit/cell_tiles.h"
+#include "edition/cell_codes.h"
 
 #include <cstddef>
 

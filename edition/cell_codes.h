@@ -4,12 +4,10 @@
 
 #include "maprender/map_renderer.h"
 
-// The tiles of a Tiled tileset made from a shape bitmap: 16 columns by 4 rows.
-inline constexpr int kTilesetColumns = 16;
-inline constexpr int kTilesetTiles = 64;
+// What the 16 cell codes of a continent map stand for in both editions, and which code draws a
+// tile. The tile each code is drawn with is the edition's table (edition_traits).
 
-// What each cell code stands for, as the README's cell-code table names it; shown in Tiled
-// as the "land" property of the tile the code draws.
+// Each code's land, as the README's table of cell codes names it.
 extern const std::array<const char*, 16> kLandNames;
 
 // The cell code that the table draws with tile (0 to 63), or -1 when no code draws it. When

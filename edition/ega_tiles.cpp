@@ -1,10 +1,10 @@
-#include "dirmosaic/ega_tiles.h"
+#include "edition/ega_tiles.h"
 
 #include <array>
 #include <cstddef>
 
-#include "dirmosaic/data_file.h"
-#include "dirmosaic/dirmosaic_error.h"
+#include "edition/data_file.h"
+#include "edition/edition_error.h"
 
 namespace {
 
@@ -54,13 +54,31 @@ void decode_ega_tiles(std::span<std::uint8_t, kEgaSheetBytes> sheet,
   }
 }
 
-int load_ega_tiles(const char* data_path, ShapeSet& shapes) {
+namespace {
+
+// Sets up the sheet and palette, takes the records with read_records and decodes them.
+template <typename ReadRecords>
+int load_with(ShapeSet& shapes, ReadRecords read_records) {
   if (make_tile_sheet(shapes, kEgaTileSize, kEgaSheetSlotRows, 4, kEgaPalette) < 0) {
-    return kDirmosaicError;
+    return kEditionError;
   }
   std::array<std::uint8_t, kEgaTileFileBytes> records;
-  if (read_data_file(data_path, "EGATILES.BIN", records) < 0) return kDirmosaicError;
+  if (read_records(std::span<std::uint8_t>(records)) < 0) return kEditionError;
   decode_ega_tiles(std::span<std::uint8_t, kEgaSheetBytes>(shapes.pixels.data(), kEgaSheetBytes),
                    records);
   return 0;
+}
+
+}  // namespace
+
+int load_ega_tiles(const char* data_path, ShapeSet& shapes) {
+  return load_with(shapes, [data_path](std::span<std::uint8_t> records) {
+    return read_data_file(data_path, kEgaFileName, records);
+  });
+}
+
+int load_ega_tiles(std::span<const std::uint8_t> file, const char* name, ShapeSet& shapes) {
+  return load_with(shapes, [file, name](std::span<std::uint8_t> records) {
+    return read_data_file(file, name, records);
+  });
 }

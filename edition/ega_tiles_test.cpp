@@ -1,4 +1,4 @@
-#include "dirmosaic/ega_tiles.h"
+#include "edition/ega_tiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "fdmosaic/egc_tiles.h"
+#include "edition/egc_tiles.h"
 
 #include <cstdio>
 #include <new>
 #include <vector>
 
 #include "bitmap/pixel_convert.h"
-#include "fdmosaic/fdmosaic_error.h"
-#include "fdmosaic/file_from_image.h"
+#include "edition/edition_error.h"
+#include "edition/file_from_image.h"
 
 namespace {
 
@@ -42,21 +42,19 @@ constexpr std::size_t kTileSize = kEgcTileSize;
 constexpr std::size_t kSheetWidth = kEgcSheetWidth;
 constexpr std::size_t kQuarterWidth = 8;
 
-// Everything after the sets are made: the file read out of the image, decoded into the sheet
-// and, when a mask is wanted, reduced to it.
-int fill_egc_tiles(const char* image_path, std::int32_t volume_offset, ShapeSet& shapes,
-                   ShapeSet* mask) {
+// Everything after the sets are made: the file read out of the image with read_file, decoded
+// into the sheet and, when a mask is wanted, reduced to it.
+template <typename ReadFile>
+int fill_egc_tiles(ShapeSet& shapes, ShapeSet* mask, ReadFile read_file) {
   // Zero-filled, so that whatever a short EGCTILES.BIN leaves uncovered decodes as index 0.
   std::vector<std::uint8_t> file;
   try {
     file.assign(kEgcFileBytes, std::uint8_t{0});
   } catch (const std::bad_alloc&) {
     std::printf("error: memory exhausted!\n");
-    return kFdmosaicError;
+    return kEditionError;
   }
-  if (read_file_from_image(image_path, volume_offset, kEgcFileName, file) < 0) {
-    return kFdmosaicError;
-  }
+  if (read_file(std::span<std::uint8_t>(file)) < 0) return kEditionError;
   decode_egc_tiles(std::span<std::uint8_t, kEgcSheetBytes>(shapes.pixels.data(), kEgcSheetBytes),
                    std::span<const std::uint8_t, kEgcFileBytes>(file.data(), kEgcFileBytes));
 
@@ -64,9 +62,22 @@ int fill_egc_tiles(const char* image_path, std::int32_t volume_offset, ShapeSet&
       convert_bit_count(kEgcSheetWidth, kEgcSheetHeight, 4, kEgcMaskSourcePalette, shapes.pixels, 1,
                         kEgcMaskPalette, &mask->pixels) < 0) {
     std::printf("error: convert bit count\n");
-    return kFdmosaicError;
+    return kEditionError;
   }
   return 0;
+}
+
+// Sets up the sets, then fills them: every buffer exists before the image is looked at.
+template <typename ReadFile>
+int load_with(ShapeSet& shapes, ShapeSet* mask, ReadFile read_file) {
+  if (make_tile_sheet(shapes, kEgcTileSize, kEgcSheetSlotRows, 4, kEgcPalette) < 0) {
+    return kEditionError;
+  }
+  if (mask != nullptr &&
+      make_tile_sheet(*mask, kEgcTileSize, kEgcSheetSlotRows, 1, kEgcMaskPalette) < 0) {
+    return kEditionError;
+  }
+  return fill_egc_tiles(shapes, mask, read_file);
 }
 
 }  // namespace
@@ -75,14 +86,16 @@ const std::array<PaletteEntry, 16> kEgcPalette = make_egc_palette();
 
 int load_egc_tiles(const char* image_path, std::int32_t volume_offset, ShapeSet& shapes,
                    ShapeSet* mask) {
-  if (make_tile_sheet(shapes, kEgcTileSize, kEgcSheetSlotRows, 4, kEgcPalette) < 0) {
-    return kFdmosaicError;
-  }
-  if (mask != nullptr &&
-      make_tile_sheet(*mask, kEgcTileSize, kEgcSheetSlotRows, 1, kEgcMaskPalette) < 0) {
-    return kFdmosaicError;
-  }
-  return fill_egc_tiles(image_path, volume_offset, shapes, mask);
+  return load_with(shapes, mask, [image_path, volume_offset](std::span<std::uint8_t> file) {
+    return read_file_from_image(image_path, volume_offset, kEgcFileName, file);
+  });
+}
+
+int load_egc_tiles(std::span<const std::uint8_t> image_file, const char* image_name,
+                   ShapeSet& shapes, ShapeSet* mask) {
+  return load_with(shapes, mask, [image_file, image_name](std::span<std::uint8_t> file) {
+    return read_file_from_image(image_file, image_name, kEgcFileName, file);
+  });
 }
 
 void decode_egc_tiles(std::span<std::uint8_t, kEgcSheetBytes> sheet,

@@ -8,7 +8,7 @@
 #include "bitmap/palette_entry.h"
 #include "maprender/shape_set.h"
 
-// The PC-98 edition's terrain tiles: EGCTILES.BIN holds 60 tiles of 32 x 32 pixels, each as
+// The PC-98 edition's terrain tiles: EGCTILES.BIN in the disk image holds 60 tiles of 32 x 32 pixels, each as
 // four bit planes of 128 bytes (plane 0 first, 4 bytes per pixel row, leftmost pixel in the
 // most significant bit). Plane 0 marks a pixel (value 8); planes 1, 2 and 3 add blue (1),
 // red (2) and green (4).
@@ -35,6 +35,11 @@ extern const std::array<PaletteEntry, 16> kEgcPalette;
 // image_path, and, when mask is given, a zero-filled mask set with 1 wherever a pixel's index
 // is 8 or more. Returns 0, or -1 after messages; the buffers allocated stay in the sets.
 [[nodiscard]] int load_egc_tiles(const char* image_path, std::int32_t volume_offset,
+                                 ShapeSet& shapes, ShapeSet* mask);
+
+// The same from the image file's bytes in memory, in any container that open_floppy_image
+// recognises, image_name standing for its path in the messages.
+[[nodiscard]] int load_egc_tiles(std::span<const std::uint8_t> image_file, const char* image_name,
                                  ShapeSet& shapes, ShapeSet* mask);
 
 // ORs the planes of EGCTILES.BIN into a zero-filled sheet.

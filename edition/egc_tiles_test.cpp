@@ -1,4 +1,4 @@
-#include "fdmosaic/egc_tiles.h"
+#include "edition/egc_tiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "fdmosaic/file_from_image.h"
+#include "edition/file_from_image.h"
 
 #include <cstdio>
 
+#include "container/floppy_container.h"
 #include "diskimage/disk_image.h"
-#include "diskimage/floppy_container.h"
 #include "diskimage/image_file.h"
-#include "fdmosaic/fdmosaic_error.h"
+#include "edition/edition_error.h"
 
 namespace {
 
@@ -16,26 +16,35 @@ int open_image(DiskImage& image, const char* image_path, std::int32_t volume_off
   return open_disk_image(image, image_path, volume_offset);
 }
 
-// Everything but the release of the image, which the caller does on every exit.
-int open_and_read(DiskImage& image, const char* image_path, std::int32_t volume_offset,
-                  const char* name, std::span<std::uint8_t> buffer) {
-  if (open_image(image, image_path, volume_offset) < 0) {
-    std::printf("error: read disk image '%s'\n", image_path);
-    return kFdmosaicError;
+// Opens the image with open, then reads the file; the image is released on every way out.
+template <typename Open>
+int open_and_read(const char* image_name, const char* name, std::span<std::uint8_t> buffer,
+                  Open open) {
+  DiskImage image;
+  int result = 0;
+  if (open(image) < 0) {
+    std::printf("error: read disk image '%s'\n", image_name);
+    result = kEditionError;
+  } else if (read_image_file(image, name, buffer, 1) < 0) {
+    std::printf("error: read disk image '%s/%s'\n", image_name, name);
+    result = kEditionError;
   }
-  if (read_image_file(image, name, buffer, 1) < 0) {
-    std::printf("error: read disk image '%s/%s'\n", image_path, name);
-    return kFdmosaicError;
-  }
-  return 0;
+  free_disk_image(image);
+  return result;
 }
 
 }  // namespace
 
 int read_file_from_image(const char* image_path, std::int32_t volume_offset, const char* name,
                          std::span<std::uint8_t> buffer) {
-  DiskImage image;
-  const int result = open_and_read(image, image_path, volume_offset, name, buffer);
-  free_disk_image(image);
-  return result;
+  return open_and_read(image_path, name, buffer, [image_path, volume_offset](DiskImage& image) {
+    return open_image(image, image_path, volume_offset);
+  });
+}
+
+int read_file_from_image(std::span<const std::uint8_t> image_file, const char* image_name,
+                         const char* name, std::span<std::uint8_t> buffer) {
+  return open_and_read(image_name, name, buffer, [image_file, image_name](DiskImage& image) {
+    return open_floppy_image(image, image_file, image_name);
+  });
 }

@@ -1,4 +1,4 @@
-#include "mapedit/game_map.h"
+#include "edition/game_map.h"
 
 #include <gtest/gtest.h>
 
@@ -30,11 +30,20 @@ Bytes random_bytes(std::size_t size, unsigned seed) {
   return bytes;
 }
 
-MapeditSettings disk_settings(const std::string& image) {
-  MapeditSettings settings;
-  settings.disk_image_path = image.c_str();
-  settings.folder = "maps";
-  return settings;
+EditionFiles disk_files(const std::string& image) {
+  return EditionFiles{GameEdition::kPc98, image.c_str(), nullptr};
+}
+
+EditionFiles directory_files(const std::string& data) {
+  return EditionFiles{GameEdition::kDos, nullptr, data.c_str()};
+}
+
+// MAP.BIN's bytes as the four unpacked maps that store_game_map takes.
+MapData unpacked(const Bytes& map_bin) {
+  MapData maps{};
+  std::copy(map_bin.begin(), map_bin.end(), maps.begin());
+  EXPECT_EQ(unpack_map_data(maps), 0);
+  return maps;
 }
 
 // MAP.BIN goes back along its own chain, scattered over the volume: the new image differs from
@@ -51,15 +60,13 @@ TEST(SaveGameMap, ChangesOnlyMapBinsClustersOfTheImage) {
     builder.write(image);
     const Bytes before = read_file(image);
 
-    MapeditSettings settings = disk_settings(image);
-    settings.overwrite = 1;
     GameMap game_map;
     testing::internal::CaptureStdout();
-    ASSERT_EQ(load_game_map(settings, game_map), 0);
+    ASSERT_EQ(load_game_map(disk_files(image), game_map), 0);
     const Bytes new_maps = random_bytes(13104, 4);
-    game_map.file = new_maps;
-    std::istringstream answers;
-    ASSERT_EQ(save_game_map(settings, game_map, answers), 0);
+    ASSERT_EQ(store_game_map(game_map, unpacked(new_maps)), 0);
+    EXPECT_EQ(game_map.file, new_maps);
+    ASSERT_EQ(save_game_map(game_map), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 
     const Bytes after = read_file(image);
@@ -85,42 +92,17 @@ TEST(SaveGameMap, ChangesOnlyMapBinsClustersOfTheImage) {
   }
 }
 
-// A "no" to the question leaves the image as it was.
-TEST(SaveGameMap, KeepsTheImageOnANo) {
-  const TempDir work;
-  const std::string image = (work.path() / "game.fdi").string();
-  FdiBuilder builder(FdiGeometry::k1232Sectors);
-  builder.add_file("MAP.BIN", random_bytes(13104, 2));
-  builder.write(image);
-  const Bytes before = read_file(image);
-  const MapeditSettings settings = disk_settings(image);
-  GameMap game_map;
-  ASSERT_EQ(load_game_map(settings, game_map), 0);
-  game_map.file.assign(13104, 0x11);
-  std::istringstream answers("x n");
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(save_game_map(settings, game_map, answers), -1);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "'" + image + "' already exists\noverwrite ? (Y or N): error: write disk image '" +
-                image + "'\n");
-  EXPECT_EQ(read_file(image), before);
-}
-
 // A data directory's MAP.BIN keeps the bytes past the maps, which the map tools never read.
 TEST(SaveGameMap, KeepsTheBytesPastTheMapsInADataDirectory) {
   const TempDir work;
   const Bytes file = random_bytes(13104 + 7, 5);
   write_file(work.path() / "MAP.BIN", file);
-  MapeditSettings settings;
   const std::string data = work.path().string();
-  settings.data_path = data.c_str();
-  settings.overwrite = 1;
   GameMap game_map;
-  ASSERT_EQ(load_game_map(settings, game_map), 0);
+  ASSERT_EQ(load_game_map(directory_files(data), game_map), 0);
   ASSERT_EQ(game_map.file, file);
-  std::fill(game_map.file.begin(), game_map.file.begin() + 13104, 0x22);
-  std::istringstream answers;
-  ASSERT_EQ(save_game_map(settings, game_map, answers), 0);
+  ASSERT_EQ(store_game_map(game_map, unpacked(Bytes(13104, 0x22))), 0);
+  ASSERT_EQ(save_game_map(game_map), 0);
   Bytes expected = file;
   std::fill(expected.begin(), expected.begin() + 13104, 0x22);
   EXPECT_EQ(read_file(work.path() / "MAP.BIN"), expected);
@@ -148,7 +130,7 @@ TEST(LoadGameMap, RefusesAnImageWithoutAMapBinOfTheMapsSize) {
     builder.write(image);
     GameMap game_map;
     testing::internal::CaptureStdout();
-    EXPECT_EQ(load_game_map(disk_settings(image), game_map), -1);
+    EXPECT_EQ(load_game_map(disk_files(image), game_map), -1);
     std::string expected = c.output;
     expected.replace(expected.find("{image}"), 7, image);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
@@ -158,12 +140,10 @@ TEST(LoadGameMap, RefusesAnImageWithoutAMapBinOfTheMapsSize) {
 TEST(LoadGameMap, RefusesAShortMapBinInADataDirectory) {
   const TempDir work;
   write_file(work.path() / "MAP.BIN", random_bytes(13103, 7));
-  MapeditSettings settings;
   const std::string data = work.path().string();
-  settings.data_path = data.c_str();
   GameMap game_map;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(load_game_map(settings, game_map), -1);
+  EXPECT_EQ(load_game_map(directory_files(data), game_map), -1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "error: read '" + data + kDirectorySeparator + "MAP.BIN'\nerror: read map data\n");
 }

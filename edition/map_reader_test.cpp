@@ -1,4 +1,4 @@
-#include "dirmosaic/map_reader.h"
+#include "edition/map_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shapesheet/shape_sheet.h"
+#include "maprender/shape_sheet.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -7,9 +7,7 @@
 #include <limits>
 #include <new>
 
-#include "dirmosaic/ega_tiles.h"
-#include "diskimage/disk_image.h"
-#include "fdmosaic/egc_tiles.h"
+#include "maprender/maprender_error.h"
 
 namespace {
 
@@ -23,7 +21,7 @@ int make_shape_sheet(Bitmap& sheet, const ShapeSet& tiles, int tile_count) {
       tiles.tile_height > kMaxTileSide || tiles.bytes_per_pixel <= 0 || tiles.bytes_per_pixel > 4 ||
       tile_count < 0 || tile_count > kShapeBitmapSlots) {
     std::printf("error: tiles do not fill a shape bitmap\n");
-    return -1;
+    return kMaprenderError;
   }
   const auto tile_width = static_cast<std::size_t>(tiles.tile_width);
   const auto tile_height = static_cast<std::size_t>(tiles.tile_height);
@@ -34,17 +32,17 @@ int make_shape_sheet(Bitmap& sheet, const ShapeSet& tiles, int tile_count) {
       static_cast<std::uint64_t>(row_bytes) * kShapeBitmapTileRows * tile_height;
   if (tiles.pixels.size() < data_size) {
     std::printf("error: tiles do not fill a shape bitmap\n");
-    return -1;
+    return kMaprenderError;
   }
   if (data_size > std::numeric_limits<std::uint32_t>::max()) {
     std::printf("error: memory exhausted!\n");
-    return -1;
+    return kMaprenderError;
   }
   try {
     sheet.pixels.assign(static_cast<std::size_t>(data_size), 0);
   } catch (const std::bad_alloc&) {
     std::printf("error: memory exhausted!\n");
-    return -1;
+    return kMaprenderError;
   }
   // Both sheets are 16 tiles wide, so a tile's rows lie at the same offsets in each.
   for (int t = 0; t < tile_count; ++t) {
@@ -63,19 +61,4 @@ int make_shape_sheet(Bitmap& sheet, const ShapeSet& tiles, int tile_count) {
   sheet.data_size = static_cast<std::uint32_t>(data_size);
   sheet.palette = tiles.palette;
   return 0;
-}
-
-int load_edition_tiles(const char* data_path, const char* disk_image_path, ShapeSet& tiles) {
-  if (data_path != nullptr) {
-    if (load_ega_tiles(data_path, tiles) < 0) {
-      std::printf("error: read shapes\n");
-      return -1;
-    }
-    return kEgaTileCount;
-  }
-  if (load_egc_tiles(disk_image_path, kFdiHeaderSize, tiles, nullptr) < 0) {
-    std::printf("error: read shapes from disk image\n");
-    return -1;
-  }
-  return kEgcTileCount;
 }

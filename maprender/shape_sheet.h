@@ -14,10 +14,3 @@ inline constexpr int kShapeBitmapSlots = kSheetTilesAcross * kShapeBitmapTileRow
 // exhausted!", or "error: tiles do not fill a shape bitmap" when the set's sheet holds fewer
 // than 4 tile rows or tile_count is outside 0 to 64.
 [[nodiscard]] int make_shape_sheet(Bitmap& sheet, const ShapeSet& tiles, int tile_count);
-
-// Loads an edition's own tiles with its map tool's loader and final failure line: the DOS
-// edition's EGA tiles from the data directory data_path when it is given ("error: read
-// shapes"), otherwise the PC-98 edition's EGC tiles from the disk image at disk_image_path
-// ("error: read shapes from disk image"). Returns the number of tiles, or -1 after messages.
-[[nodiscard]] int load_edition_tiles(const char* data_path, const char* disk_image_path,
-                                     ShapeSet& tiles);

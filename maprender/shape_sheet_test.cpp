@@ -1,4 +1,4 @@
-#include "shapesheet/shape_sheet.h"
+#include "maprender/shape_sheet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "mapedit/cell_edit.h"
+#include "tiled/cell_edit.h"
 
 #include <cstddef>
 
-#include "mapedit/cell_tiles.h"
+#include "edition/cell_codes.h"
 
 int apply_cell_tiles(std::span<std::uint8_t, kMapBytes> map, const CellTiles& tiles,
                      const CellToTile& cell_to_tile) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "mapedit/tiled_reader.h"
+#include "tiled/tiled_reader.h"
 #include "maprender/map_data.h"
 #include "maprender/map_renderer.h"
 

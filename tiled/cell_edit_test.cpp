@@ -1,4 +1,4 @@
-#include "mapedit/cell_edit.h"
+#include "tiled/cell_edit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "mapedit/tiled_reader.h"
+#include "tiled/tiled_reader.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -10,16 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "mapedit/cell_tiles.h"
-#include "mapedit/host_files.h"
-#include "mapedit/mapedit_error.h"
+#include "edition/cell_codes.h"
+#include "tiled/tiled_error.h"
 
 namespace {
 
 using nlohmann::json;
-
-// Far above any map or tileset of 84 x 78 cells, however Tiled lays the text out.
-constexpr std::size_t kMaxJsonBytes = std::size_t{16} << 20;
 
 constexpr std::size_t kCellCount = static_cast<std::size_t>(kMapColumns * kMapRows);
 
@@ -48,9 +44,9 @@ void text_position(std::string_view text, std::size_t byte, int& line, int& colu
 }
 
 // Reads and parses a JSON file. Returns 0, or -1 after a message.
-int read_json_file(const std::string& path, json& value) {
+int read_json_file(const std::string& path, const TextFileSource& source, json& value) {
   std::string text;
-  if (read_text_file(path, kMaxJsonBytes, text) < 0) return kMapeditError;
+  if (source(path, text) < 0) return kTiledError;
   try {
     value = json::parse(text);
   } catch (const json::parse_error& error) {
@@ -58,13 +54,13 @@ int read_json_file(const std::string& path, json& value) {
     int column = 0;
     text_position(text, error.byte, line, column);
     std::printf("error: '%s' is not JSON: line %d, column %d\n", path.c_str(), line, column);
-    return kMapeditError;
+    return kTiledError;
   } catch (const std::bad_alloc&) {
     std::printf("error: memory exhausted!\n");
-    return kMapeditError;
+    return kTiledError;
   } catch (const json::exception&) {
     std::printf("error: '%s' is not JSON\n", path.c_str());
-    return kMapeditError;
+    return kTiledError;
   }
   return 0;
 }
@@ -94,7 +90,7 @@ std::optional<std::string> text_of(const json& object, const char* key) {
 
 int missing(const std::string& path, const char* key) {
   std::printf("error: '%s' has no valid '%s'\n", path.c_str(), key);
-  return kMapeditError;
+  return kTiledError;
 }
 
 // Everything up to and including the last directory separator of path.
@@ -131,7 +127,7 @@ int check_tileset(const json& tileset, const std::string& name, const std::strin
       spacing != 0) {
     std::printf("error: tileset '%s' of '%s' is not 16 columns of %d x %d tiles\n", name.c_str(),
                 map_path.c_str(), tile_size, tile_size);
-    return kMapeditError;
+    return kTiledError;
   }
   return 0;
 }
@@ -139,7 +135,7 @@ int check_tileset(const json& tileset, const std::string& name, const std::strin
 // The map's tilesets, each checked, embedded ones in place and external ones read from their
 // files beside the map.
 int read_tilesets(const json& tiled_map, const std::string& path, int tile_size,
-                  std::vector<TilesetUse>& uses) {
+                  const TextFileSource& source, std::vector<TilesetUse>& uses) {
   const json* tilesets = member(tiled_map, "tilesets");
   if (tilesets == nullptr || !tilesets->is_array() || tilesets->empty()) {
     return missing(path, "tilesets");
@@ -150,11 +146,11 @@ int read_tilesets(const json& tiled_map, const std::string& path, int tile_size,
     if (const auto source = text_of(entry, "source")) {
       const std::string tileset_path = beside(path, *source);
       json tileset;
-      if (read_json_file(tileset_path, tileset) < 0) return kMapeditError;
-      if (check_tileset(tileset, tileset_path, path, tile_size) < 0) return kMapeditError;
+      if (read_json_file(tileset_path, source, tileset) < 0) return kTiledError;
+      if (check_tileset(tileset, tileset_path, path, tile_size) < 0) return kTiledError;
     } else {
       const std::string name = text_of(entry, "name").value_or("");
-      if (check_tileset(entry, name, path, tile_size) < 0) return kMapeditError;
+      if (check_tileset(entry, name, path, tile_size) < 0) return kTiledError;
     }
     uses.push_back({*first});
   }
@@ -227,7 +223,7 @@ int layer_numbers(const json& layer, const std::string& path, std::vector<std::u
   const json* height = member(layer, "height");
   if ((width != nullptr && *width != kMapColumns) || (height != nullptr && *height != kMapRows)) {
     std::printf("error: '%s' layer '%s' is not 84 x 78 cells\n", path.c_str(), name.c_str());
-    return kMapeditError;
+    return kTiledError;
   }
   const std::string compression = text_of(layer, "compression").value_or("");
   if (!compression.empty()) {
@@ -235,7 +231,7 @@ int layer_numbers(const json& layer, const std::string& path, std::vector<std::u
         "error: '%s' layer '%s' is compressed (%s): set Tile Layer Format to CSV in Tiled's "
         "Map Properties and save again\n",
         path.c_str(), name.c_str(), compression.c_str());
-    return kMapeditError;
+    return kTiledError;
   }
   const std::string encoding = text_of(layer, "encoding").value_or("csv");
   const json* data = member(layer, "data");
@@ -245,7 +241,7 @@ int layer_numbers(const json& layer, const std::string& path, std::vector<std::u
       if (!number.is_number_unsigned() || number.get<std::uint64_t>() > UINT32_MAX) {
         std::printf("error: '%s' layer '%s' entry %lld is no tile number\n", path.c_str(),
                     name.c_str(), static_cast<long long>(numbers.size()));
-        return kMapeditError;
+        return kTiledError;
       }
       numbers.push_back(static_cast<std::uint32_t>(number.get<std::uint64_t>()));
     }
@@ -253,7 +249,7 @@ int layer_numbers(const json& layer, const std::string& path, std::vector<std::u
     std::vector<std::uint8_t> bytes;
     if (!decode_base64(data->get_ref<const std::string&>(), bytes) || bytes.size() % 4 != 0) {
       std::printf("error: '%s' layer '%s' is not valid Base64\n", path.c_str(), name.c_str());
-      return kMapeditError;
+      return kTiledError;
     }
     for (std::size_t i = 0; i < bytes.size(); i += 4) {
       numbers.push_back(static_cast<std::uint32_t>(bytes[i]) |
@@ -267,7 +263,7 @@ int layer_numbers(const json& layer, const std::string& path, std::vector<std::u
   if (numbers.size() != kCellCount) {
     std::printf("error: '%s' layer '%s' holds %lld tile numbers, not 6552\n", path.c_str(),
                 name.c_str(), static_cast<long long>(numbers.size()));
-    return kMapeditError;
+    return kTiledError;
   }
   return 0;
 }
@@ -276,7 +272,7 @@ int layer_numbers(const json& layer, const std::string& path, std::vector<std::u
 int check_map_fields(const json& tiled_map, const std::string& path, int tile_size) {
   if (!tiled_map.is_object()) {
     std::printf("error: '%s' is not a Tiled map\n", path.c_str());
-    return kMapeditError;
+    return kTiledError;
   }
   const json* infinite = member(tiled_map, "infinite");
   const auto width = integer(tiled_map, "width");
@@ -285,13 +281,13 @@ int check_map_fields(const json& tiled_map, const std::string& path, int tile_si
   if (!height) return missing(path, "height");
   if ((infinite != nullptr && *infinite == true) || *width != kMapColumns || *height != kMapRows) {
     std::printf("error: '%s' is not a map of 84 x 78 cells\n", path.c_str());
-    return kMapeditError;
+    return kTiledError;
   }
   const auto orientation = text_of(tiled_map, "orientation");
   if (!orientation) return missing(path, "orientation");
   if (*orientation != "orthogonal") {
     std::printf("error: '%s' is %s, not orthogonal\n", path.c_str(), orientation->c_str());
-    return kMapeditError;
+    return kTiledError;
   }
   const auto tile_width = integer(tiled_map, "tilewidth");
   const auto tile_height = integer(tiled_map, "tileheight");
@@ -301,7 +297,7 @@ int check_map_fields(const json& tiled_map, const std::string& path, int tile_si
     std::printf("error: '%s' has tiles of %lld x %lld pixels, not %d x %d\n", path.c_str(),
                 static_cast<long long>(*tile_width), static_cast<long long>(*tile_height),
                 tile_size, tile_size);
-    return kMapeditError;
+    return kTiledError;
   }
   return 0;
 }
@@ -315,12 +311,12 @@ int cell_tiles(const std::vector<std::uint32_t>& numbers, const std::vector<Tile
     const std::uint32_t number = numbers[cell];
     if (number == 0) {
       std::printf("error: '%s' [%s] cell (%d, %d) is empty\n", path.c_str(), rules.title, x, y);
-      return kMapeditError;
+      return kTiledError;
     }
     if ((number & kTileFlagBits) != 0) {
       std::printf("error: '%s' [%s] cell (%d, %d) is flipped or rotated\n", path.c_str(),
                   rules.title, x, y);
-      return kMapeditError;
+      return kTiledError;
     }
     // A number belongs to the tileset with the highest first number not above it.
     std::int64_t first = 0;
@@ -333,7 +329,7 @@ int cell_tiles(const std::vector<std::uint32_t>& numbers, const std::vector<Tile
       std::printf("error: '%s' [%s] cell (%d, %d) has tile %lld, which no cell code draws\n",
                   path.c_str(), rules.title, x, y,
                   static_cast<long long>(tile < 0 ? number : tile));
-      return kMapeditError;
+      return kTiledError;
     }
     tiles[cell] = static_cast<std::uint8_t>(tile);
   }
@@ -342,23 +338,24 @@ int cell_tiles(const std::vector<std::uint32_t>& numbers, const std::vector<Tile
 
 }  // namespace
 
-int read_tiled_map(const std::string& path, const TiledMapRules& rules, CellTiles& tiles) {
+int read_tiled_map(const std::string& path, const TiledMapRules& rules,
+                   const TextFileSource& source, CellTiles& tiles) {
   try {
     json tiled_map;
-    if (read_json_file(path, tiled_map) < 0) return kMapeditError;
-    if (check_map_fields(tiled_map, path, rules.tile_size) < 0) return kMapeditError;
+    if (read_json_file(path, source, tiled_map) < 0) return kTiledError;
+    if (check_map_fields(tiled_map, path, rules.tile_size) < 0) return kTiledError;
     const json* layer = find_tile_layer(tiled_map, path);
-    if (layer == nullptr) return kMapeditError;
+    if (layer == nullptr) return kTiledError;
     std::vector<std::uint32_t> numbers;
-    if (layer_numbers(*layer, path, numbers) < 0) return kMapeditError;
+    if (layer_numbers(*layer, path, numbers) < 0) return kTiledError;
     std::vector<TilesetUse> uses;
-    if (read_tilesets(tiled_map, path, rules.tile_size, uses) < 0) return kMapeditError;
+    if (read_tilesets(tiled_map, path, rules.tile_size, source, uses) < 0) return kTiledError;
     return cell_tiles(numbers, uses, path, rules, tiles);
   } catch (const std::bad_alloc&) {
     std::printf("error: memory exhausted!\n");
-    return kMapeditError;
+    return kTiledError;
   } catch (const json::exception&) {
     std::printf("error: '%s' is not a Tiled map\n", path.c_str());
-    return kMapeditError;
+    return kTiledError;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "maprender/map_data.h"
@@ -18,10 +19,16 @@ struct TiledMapRules {
   const char* title = "";
 };
 
+// Where the Tiled files come from, on the host or in memory: fills text with the whole file at
+// path and returns 0, or prints one line ("error: open '<path>'" when there is no such file)
+// and returns -1.
+using TextFileSource = std::function<int(const std::string& path, std::string& text)>;
+
 // Reads a continent map as Tiled saves it in JSON: keys in any order, unknown keys and
-// properties ignored, tilesets embedded or external (JSON, found beside the map), one tile
-// layer whose data is an array or uncompressed Base64, other kinds of layers ignored. Fills
-// tiles and returns 0; or returns -1 after one line naming the file and, for a cell, the
-// continent and the cell (x, y).
+// properties ignored, tilesets embedded or external (JSON, found beside the map: a relative
+// source is taken from the map's folder), one tile layer whose data is an array or uncompressed
+// Base64, other kinds of layers ignored. The map at path and its external tilesets come from
+// source. Fills tiles and returns 0; or returns -1 after one line naming the file and, for a
+// cell, the continent and the cell (x, y).
 [[nodiscard]] int read_tiled_map(const std::string& path, const TiledMapRules& rules,
-                                 CellTiles& tiles);
+                                 const TextFileSource& source, CellTiles& tiles);

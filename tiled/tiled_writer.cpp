@@ -1,12 +1,12 @@
-#include "mapedit/tiled_writer.h"
+#include "tiled/tiled_writer.h"
 
 #include <cstddef>
 #include <cstdio>
 #include <new>
 #include <nlohmann/json.hpp>
 
-#include "mapedit/cell_tiles.h"
-#include "mapedit/mapedit_error.h"
+#include "edition/cell_codes.h"
+#include "tiled/tiled_error.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ int make_tiled_tileset(std::string& text, int tile_size, const CellToTile& cell_
     text = tileset.dump(1) + "\n";
   } catch (const std::bad_alloc&) {
     std::printf("error: memory exhausted!\n");
-    return kMapeditError;
+    return kTiledError;
   }
   return 0;
 }
@@ -116,7 +116,7 @@ int make_tiled_map(std::string& text, std::span<const std::uint8_t, kMapBytes> m
                  data_rows(map, cell_to_tile));
   } catch (const std::bad_alloc&) {
     std::printf("error: memory exhausted!\n");
-    return kMapeditError;
+    return kTiledError;
   }
   return 0;
 }

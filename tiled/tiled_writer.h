@@ -11,6 +11,10 @@
 // tileset, .tsj): orthogonal maps of 84 x 78 cells with one tile layer, "cells", whose data
 // is a plain array of tile numbers, and one external tileset made from the shape sheet.
 
+// The tiles of a Tiled tileset made from a shape bitmap: 16 columns by 4 rows.
+inline constexpr int kTilesetColumns = 16;
+inline constexpr int kTilesetTiles = 64;
+
 // The name of the tile layer each map holds.
 inline constexpr const char* kCellLayerName = "cells";
 

@@ -1,4 +1,4 @@
-#include "mapedit/tiled_writer.h"
+#include "tiled/tiled_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "mapedit/tiled_reader.h"
+#include "tiled/tiled_reader.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/tiled_fixture.h"
 
@@ -72,7 +72,8 @@ TEST(MakeTiledMap, WritesEveryCellAsTheTileItsCodeDraws) {
     std::ofstream(work.path() / "tiles.tsj", std::ios::binary) << text;
     CellTiles tiles{};
     ASSERT_EQ(read_tiled_map((work.path() / "map.tmj").string(),
-                             TiledMapRules{e.tile_size, e.table, "Lands of Test"}, tiles),
+                             TiledMapRules{e.tile_size, e.table, "Lands of Test"},
+                             host_text_source(), tiles),
               0);
     for (std::size_t cell = 0; cell < 6552; ++cell)
       ASSERT_EQ(tiles[cell] + 1, layer["data"][cell]) << cell;
