@@ -1,4 +1,4 @@
-#include "diskimage/container_format.h"
+#include "container/container_format.h"
 
 #include <cstdio>
 

@@ -4,8 +4,8 @@
 #include <span>
 #include <vector>
 
+#include "container/sector_volume.h"
 #include "diskimage/disk_image.h"
-#include "diskimage/sector_volume.h"
 
 // How strongly a container's content says it is one: kDamaged when it looks like one but
 // fails a check that only a cut or corrupt file fails (its reader then names the fault).

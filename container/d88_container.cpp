@@ -1,4 +1,4 @@
-#include "diskimage/d88_container.h"
+#include "container/d88_container.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,9 +6,9 @@
 #include <new>
 #include <span>
 
-#include "diskimage/byte_view.h"
-#include "diskimage/container_format.h"
-#include "diskimage/sector_volume.h"
+#include "container/byte_view.h"
+#include "container/container_format.h"
+#include "container/sector_volume.h"
 
 namespace {
 

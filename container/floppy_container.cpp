@@ -1,18 +1,18 @@
-#include "diskimage/floppy_container.h"
+#include "container/floppy_container.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <new>
 #include <span>
 
-#include "diskimage/container_format.h"
-#include "diskimage/d88_container.h"
+#include "container/container_format.h"
+#include "container/d88_container.h"
+#include "container/fdd_container.h"
+#include "container/flat_container.h"
+#include "container/nfd_container.h"
+#include "container/sector_volume.h"
+#include "container/track_map_container.h"
 #include "diskimage/disk_image.h"
-#include "diskimage/fdd_container.h"
-#include "diskimage/flat_container.h"
-#include "diskimage/nfd_container.h"
-#include "diskimage/sector_volume.h"
-#include "diskimage/track_map_container.h"
 
 namespace {
 
@@ -96,30 +96,4 @@ int open_floppy_image(DiskImage& image, const char* path) {
     return kDiskImageError;
   }
   return open_loaded_volume(image, path);
-}
-
-bool can_save_disk_image(const DiskImage& image) {
-  return image.container == ImageContainer::kFdi || image.container == ImageContainer::kRaw;
-}
-
-const char* container_name(ImageContainer container) {
-  switch (container) {
-    case ImageContainer::kFdi:
-      return "FDI";
-    case ImageContainer::kRaw:
-      return "raw";
-    case ImageContainer::kD88:
-      return "D88";
-    case ImageContainer::kNfd:
-      return "NFD";
-    case ImageContainer::kFdd:
-      return "FDD";
-    case ImageContainer::kDcp:
-      return "DCP";
-    case ImageContainer::kDim:
-      return "DIM";
-    case ImageContainer::kDip:
-      return "DIP";
-  }
-  return "unknown";
 }

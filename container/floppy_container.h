@@ -18,10 +18,3 @@
 // container lacks is an error only when a read reaches it. The record must be closed.
 // Returns 0, or kDiskImageError after messages, leaving the record closed.
 [[nodiscard]] int open_floppy_image(DiskImage& image, const char* path);
-
-// True for the images whose file holds the volume as it is (FDI with any header size, raw),
-// which save_disk_image can write back; false for the containers flattened when opened.
-[[nodiscard]] bool can_save_disk_image(const DiskImage& image);
-
-// The container's name as messages show it: "FDI", "D88", "NFD", ...
-[[nodiscard]] const char* container_name(ImageContainer container);

@@ -1,6 +1,6 @@
 // The container layer: every container made from one volume yields that volume, sector
 // faults surface when a read reaches them, and broken files end with a line naming the cause.
-#include "diskimage/floppy_container.h"
+#include "container/floppy_container.h"
 
 #include <gtest/gtest.h>
 

@@ -144,6 +144,28 @@ std::span<Byte> sector_within(const DiskImage& image, std::span<Byte> data, std:
 
 }  // namespace
 
+const char* container_name(ImageContainer container) {
+  switch (container) {
+    case ImageContainer::kFdi:
+      return "FDI";
+    case ImageContainer::kRaw:
+      return "raw";
+    case ImageContainer::kD88:
+      return "D88";
+    case ImageContainer::kNfd:
+      return "NFD";
+    case ImageContainer::kFdd:
+      return "FDD";
+    case ImageContainer::kDcp:
+      return "DCP";
+    case ImageContainer::kDim:
+      return "DIM";
+    case ImageContainer::kDip:
+      return "DIP";
+  }
+  return "unknown";
+}
+
 int open_disk_image(DiskImage& image, const char* path, std::int32_t volume_offset) {
   image = DiskImage{};
   image.volume_offset = volume_offset;

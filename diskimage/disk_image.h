@@ -12,6 +12,9 @@
 // found by their IDs or by their track.
 enum class ImageContainer : std::uint8_t { kFdi, kRaw, kD88, kNfd, kFdd, kDcp, kDim, kDip };
 
+// The container's name as messages show it: "FDI", "D88", "NFD", ...
+[[nodiscard]] const char* container_name(ImageContainer container);
+
 // An FDI disk image loaded whole into memory, with the geometry of the FAT12 volume inside it
 // (recognised by the file's length) and its decoded FAT. Sector numbers count from the
 // volume's boot sector. A record with every field zero and no buffers is closed.

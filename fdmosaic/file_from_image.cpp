@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "container/floppy_container.h"
 #include "diskimage/disk_image.h"
-#include "diskimage/floppy_container.h"
 #include "diskimage/image_file.h"
 #include "fdmosaic/fdmosaic_error.h"
 

@@ -5,8 +5,8 @@
 #include <span>
 #include <string_view>
 
+#include "container/floppy_container.h"
 #include "diskimage/dir_lookup.h"
-#include "diskimage/floppy_container.h"
 #include "diskimage/image_file.h"
 #include "mapedit/host_files.h"
 #include "mapedit/mapedit_error.h"
