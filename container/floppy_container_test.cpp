@@ -358,6 +358,13 @@ Bytes d88_2hd() {
   return build_d88(disk_of(volume_2hd()));
 }
 
+// The 2HD disk with one sector's ID giving a length code of no floppy disk.
+FloppyDisk disk_with_length_code(std::uint8_t size_code) {
+  FloppyDisk disk = disk_of(volume_2hd());
+  find_sector(disk, 3, 1, 6).size_code = size_code;
+  return disk;
+}
+
 Bytes cut(Bytes bytes, std::size_t keep) {
   bytes.resize(keep);
   return bytes;
@@ -413,6 +420,12 @@ const BrokenCase kBrokenCases[] = {
        return b;
      },
      "broken D88 image '%s': sector length code above 7"},
+    {"NfdR0LengthCodeAbove7", [] { return build_nfd_r0(disk_with_length_code(8)); },
+     "broken NFD r0 image '%s': sector length code above 7"},
+    {"NfdR1LengthCodeAbove7", [] { return build_nfd_r1(disk_with_length_code(9)); },
+     "broken NFD r1 image '%s': sector length code above 7"},
+    {"FddLengthCodeAbove7", [] { return build_fdd(disk_with_length_code(255)); },
+     "broken FDD image '%s': sector length code above 7"},
     {"NfdR0TablePointsPastTheEnd", [] { return cut(build_nfd_r0(disk_of(volume_2hd())), 900000); },
      "broken NFD r0 image '%s': sector data past the end of the file"},
     {"NfdR0HeaderSizePastTheEnd",
