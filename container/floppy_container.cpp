@@ -1,18 +1,18 @@
-#include "diskimage/floppy_container.h"
+#include "container/floppy_container.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <new>
 #include <span>
 
-#include "diskimage/container_format.h"
-#include "diskimage/d88_container.h"
+#include "container/container_format.h"
+#include "container/d88_container.h"
+#include "container/fdd_container.h"
+#include "container/flat_container.h"
+#include "container/nfd_container.h"
+#include "container/sector_volume.h"
+#include "container/track_map_container.h"
 #include "diskimage/disk_image.h"
-#include "diskimage/fdd_container.h"
-#include "diskimage/flat_container.h"
-#include "diskimage/nfd_container.h"
-#include "diskimage/sector_volume.h"
-#include "diskimage/track_map_container.h"
 
 namespace {
 
@@ -64,20 +64,17 @@ int fail(DiskImage& image) {
   return kDiskImageError;
 }
 
-}  // namespace
-
-int open_floppy_image(DiskImage& image, const char* path) {
-  image = DiskImage{};
-  if (load_image_bytes(image, path, kLongestImageFile) < 0) return kDiskImageError;
+// The recognition of the file loaded whole into image_data, whichever way it came there.
+int open_loaded_image(DiskImage& image, const char* name) {
   if (is_fdi_by_length(image.image_length)) {
     image.volume_offset = kFdiHeaderSize;
-    return open_loaded_volume(image, path);
+    return open_loaded_volume(image, name);
   }
 
   const std::span<const std::uint8_t> file(image.image_data.data(), image.image_length);
   const ContainerFormat* format = find_format(file);
   if (format == nullptr) {
-    std::printf("unsupported image '%s'\n", path);
+    std::printf("unsupported image '%s'\n", name);
     return fail(image);
   }
   ContainerContents contents;
@@ -88,38 +85,26 @@ int open_floppy_image(DiskImage& image, const char* path) {
     std::puts("memory exhausted!");
     return fail(image);
   }
-  if (format->read(file, path, contents) < 0) return fail(image);
+  if (format->read(file, name, contents) < 0) return fail(image);
   image.container = format->kind;
   if (contents.volume_offset >= 0) {
     image.volume_offset = static_cast<std::int32_t>(contents.volume_offset);
-  } else if (flatten_sectors(contents.sectors, format->name, path, image) < 0) {
+  } else if (flatten_sectors(contents.sectors, format->name, name, image) < 0) {
     return kDiskImageError;
   }
-  return open_loaded_volume(image, path);
+  return open_loaded_volume(image, name);
 }
 
-bool can_save_disk_image(const DiskImage& image) {
-  return image.container == ImageContainer::kFdi || image.container == ImageContainer::kRaw;
+}  // namespace
+
+int open_floppy_image(DiskImage& image, const char* path) {
+  image = DiskImage{};
+  if (load_image_bytes(image, path, kLongestImageFile) < 0) return kDiskImageError;
+  return open_loaded_image(image, path);
 }
 
-const char* container_name(ImageContainer container) {
-  switch (container) {
-    case ImageContainer::kFdi:
-      return "FDI";
-    case ImageContainer::kRaw:
-      return "raw";
-    case ImageContainer::kD88:
-      return "D88";
-    case ImageContainer::kNfd:
-      return "NFD";
-    case ImageContainer::kFdd:
-      return "FDD";
-    case ImageContainer::kDcp:
-      return "DCP";
-    case ImageContainer::kDim:
-      return "DIM";
-    case ImageContainer::kDip:
-      return "DIP";
-  }
-  return "unknown";
+int open_floppy_image(DiskImage& image, std::span<const std::uint8_t> file, const char* name) {
+  image = DiskImage{};
+  if (load_image_bytes(image, file, name, kLongestImageFile) < 0) return kDiskImageError;
+  return open_loaded_image(image, name);
 }

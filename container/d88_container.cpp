@@ -1,4 +1,4 @@
-#include "diskimage/d88_container.h"
+#include "container/d88_container.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,9 +6,9 @@
 #include <new>
 #include <span>
 
-#include "diskimage/byte_view.h"
-#include "diskimage/container_format.h"
-#include "diskimage/sector_volume.h"
+#include "container/byte_view.h"
+#include "container/container_format.h"
+#include "container/sector_volume.h"
 
 namespace {
 
@@ -153,13 +153,7 @@ int read_track(ByteView disk, std::uint64_t offset, const char* path, ContainerC
       return report_broken(kName, path, "sector record past the end of the disk");
     }
     FoundSector sector;
-    sector.cylinder = disk.u8(offset);
-    sector.head = disk.u8(offset + 1);
-    sector.record = disk.u8(offset + 2);
-    sector.size_code = disk.u8(offset + 3);
-    if (sector.size_code > kLargestSizeCode) {
-      return report_broken(kName, path, "sector length code above 7");
-    }
+    if (read_sector_id(disk, offset, kName, path, sector) < 0) return kDiskImageError;
     sector.mark = controller_mark(disk.u8(offset + kRecordStatusOffset),
                                   disk.u8(offset + kRecordDeletedOffset) == kDeletedMark);
     // Data longer than the length code says is the code's bytes and something after them.

@@ -1,6 +1,6 @@
 // The container layer: every container made from one volume yields that volume, sector
 // faults surface when a read reaches them, and broken files end with a line naming the cause.
-#include "diskimage/floppy_container.h"
+#include "container/floppy_container.h"
 
 #include <gtest/gtest.h>
 
@@ -358,6 +358,13 @@ Bytes d88_2hd() {
   return build_d88(disk_of(volume_2hd()));
 }
 
+// The 2HD disk with one sector's ID giving a length code of no floppy disk.
+FloppyDisk disk_with_length_code(std::uint8_t size_code) {
+  FloppyDisk disk = disk_of(volume_2hd());
+  find_sector(disk, 3, 1, 6).size_code = size_code;
+  return disk;
+}
+
 Bytes cut(Bytes bytes, std::size_t keep) {
   bytes.resize(keep);
   return bytes;
@@ -413,6 +420,12 @@ const BrokenCase kBrokenCases[] = {
        return b;
      },
      "broken D88 image '%s': sector length code above 7"},
+    {"NfdR0LengthCodeAbove7", [] { return build_nfd_r0(disk_with_length_code(8)); },
+     "broken NFD r0 image '%s': sector length code above 7"},
+    {"NfdR1LengthCodeAbove7", [] { return build_nfd_r1(disk_with_length_code(9)); },
+     "broken NFD r1 image '%s': sector length code above 7"},
+    {"FddLengthCodeAbove7", [] { return build_fdd(disk_with_length_code(255)); },
+     "broken FDD image '%s': sector length code above 7"},
     {"NfdR0TablePointsPastTheEnd", [] { return cut(build_nfd_r0(disk_of(volume_2hd())), 900000); },
      "broken NFD r0 image '%s': sector data past the end of the file"},
     {"NfdR0HeaderSizePastTheEnd",
@@ -571,6 +584,136 @@ TEST_F(FloppyContainerTest, FdiWithAnyHeaderSizeIsSavedWhole) {
   Bytes buffer;
   read_map(buffer);
   EXPECT_EQ(buffer, map);
+}
+
+// --- from bytes in memory -------------------------------------------------------------------
+
+class FromBytesTest : public FloppyContainerTest {
+ protected:
+  void TearDown() override {
+    free_disk_image(memory_);
+    FloppyContainerTest::TearDown();
+  }
+
+  // Opens bytes through a file and from memory under the file's path: both ways must give the
+  // same result, the same lines and the same record, and a read of MAP.BIN the same again.
+  void expect_alike_both_ways(const Bytes& bytes, const std::string& name = "disk.img") {
+    const int from_file = open_bytes(bytes, name);
+    testing::internal::CaptureStdout();
+    const int from_memory = open_floppy_image(memory_, bytes, path_.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), output_);
+    EXPECT_EQ(from_memory, from_file);
+    expect_same_image(memory_, image_);
+    if (from_file < 0) return;
+    Bytes file_map;
+    const std::string file_lines = read_map(file_map);
+    const int file_result = result_;
+    Bytes memory_map(kMapBytes, 0);
+    EXPECT_EQ(captured_stdout([&] {
+                EXPECT_EQ(read_image_file(memory_, "MAP.BIN", memory_map, 0), file_result);
+              }),
+              file_lines);
+    EXPECT_EQ(memory_map, file_map);
+  }
+
+  DiskImage memory_;
+};
+
+TEST_F(FromBytesTest, EveryContainerOpensAlikeFromMemory) {
+  for (const ContainerCase& c : kContainerCases) {
+    SCOPED_TRACE(c.name);
+    expect_alike_both_ways(c.build(make_volume(c.geometry)));
+    EXPECT_EQ(output_, "");
+    EXPECT_EQ(image_.container, c.container);
+  }
+}
+
+TEST_F(FromBytesTest, BrokenFilesEndWithTheSameLineFromMemory) {
+  for (const BrokenCase& c : kBrokenCases) {
+    SCOPED_TRACE(c.name);
+    expect_alike_both_ways(c.build(), "bad.img");
+    EXPECT_FALSE(output_.empty());
+  }
+}
+
+// Files that open with a note, or whose faults show only when a read reaches them.
+TEST_F(FromBytesTest, NotesAndSectorFaultsAreAlikeFromMemory) {
+  const TestVolume& v = volume_2hd();
+  FloppyDisk hole = disk_of(v);
+  remove_sector(hole, 1, 0, 3);
+  FloppyDisk no_fat = disk_of(v);
+  remove_sector(no_fat, 0, 0, 2);
+  FloppyDisk damaged = disk_of(v);
+  find_sector(damaged, 1, 0, 5).status = 0xB0;
+  FloppyDisk short_sector = disk_of(v);
+  find_sector(short_sector, 0, 1, 5).data.resize(1000);
+  Bytes several = d88_2hd();
+  const Bytes second = build_d88(disk_of(make_volume(FdiGeometry::k1280Sectors)));
+  several.insert(several.end(), second.begin(), second.end());
+  FdiBuilder builder(FdiGeometry::k1440Sectors);
+  builder.add_file("MAP.BIN", pattern_bytes(kMapBytes));
+  const struct {
+    const char* name;
+    Bytes file;
+  } cases[] = {
+      {"MissingSector", build_d88(hole)},
+      {"MissingFatSector", build_nfd_r0(no_fat)},
+      {"DamagedSector", build_nfd_r1(damaged)},
+      {"ShortSector", build_fdd(short_sector)},
+      {"OmittedTrack", build_dcp(v.volume, v.layout, {2})},
+      {"SeveralDisks", several},
+      {"FdiByLength", builder.build()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_alike_both_ways(c.file, "game.img");
+  }
+}
+
+TEST_F(FromBytesTest, EveryCutOfEveryContainerIsAlikeFromMemory) {
+  FloppyDisk disk = disk_of(volume_2hd());
+  disk.tracks.resize(3);
+  interleave_sectors(disk, 3);
+  const TestVolume& v = volume_2hd();
+  const Bytes files[] = {build_d88(disk),
+                         build_nfd_r0(disk),
+                         build_nfd_r1(disk),
+                         build_fdd(disk),
+                         build_dcp(v.volume, v.layout, {3, 4, 5, 6}),
+                         build_dim(v.volume, {3, 4, 5, 6}),
+                         build_dip(v.volume),
+                         build_fdi_with_header(v.volume, v.layout, 512)};
+  for (const Bytes& file : files) {
+    for (std::size_t keep = 0; keep < file.size(); keep += 1 + keep / 5) {
+      SCOPED_TRACE(keep);
+      expect_alike_both_ways(cut(file, keep));
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// The longest file looked at is 64 MiB: one byte more is refused before it is read.
+TEST_F(FromBytesTest, FileOver64MiBIsRefusedAlikeFromMemory) {
+  Bytes file = d88_2hd();
+  file.resize((std::size_t{64} << 20) + 1, 0);
+  expect_alike_both_ways(file, "huge.d88");
+  EXPECT_EQ(output_, "unsupported image '" + path_ + "'\n");
+}
+
+// The name stands wherever the path stood, in the messages of the open and of later reads.
+TEST_F(FromBytesTest, NameStandsWhereThePathStood) {
+  FloppyDisk disk = disk_of(volume_2hd());
+  remove_sector(disk, 1, 0, 3);
+  const Bytes file = build_d88(disk);
+  EXPECT_EQ(
+      captured_stdout([&] { EXPECT_EQ(open_floppy_image(image_, file, "memory:game.d88"), 0); }),
+      "");
+  Bytes buffer;
+  EXPECT_EQ(read_map(buffer),
+            "missing sector 'memory:game.d88' C=1 H=0 R=3\ncan't get sector from cluster 0x9\n");
+  EXPECT_EQ(captured_stdout([&] { EXPECT_EQ(open_floppy_image(image_, Bytes{}, "empty"), -1); }),
+            "read error 'empty'\n");
+  EXPECT_TRUE(image_.image_data.empty());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "diskimage/sector_volume.h"
+#include "container/sector_volume.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,13 +1,13 @@
-#include "diskimage/track_map_container.h"
+#include "container/track_map_container.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <new>
 #include <span>
 
-#include "diskimage/byte_view.h"
-#include "diskimage/container_format.h"
-#include "diskimage/sector_volume.h"
+#include "container/byte_view.h"
+#include "container/container_format.h"
+#include "container/sector_volume.h"
 
 namespace {
 

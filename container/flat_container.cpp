@@ -1,12 +1,12 @@
-#include "diskimage/flat_container.h"
+#include "container/flat_container.h"
 
 #include <cstdint>
 #include <span>
 
-#include "diskimage/byte_view.h"
-#include "diskimage/container_format.h"
+#include "container/byte_view.h"
+#include "container/container_format.h"
+#include "container/sector_volume.h"
 #include "diskimage/disk_image.h"
-#include "diskimage/sector_volume.h"
 
 namespace {
 

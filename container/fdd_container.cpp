@@ -1,13 +1,13 @@
-#include "diskimage/fdd_container.h"
+#include "container/fdd_container.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <new>
 #include <span>
 
-#include "diskimage/byte_view.h"
-#include "diskimage/container_format.h"
-#include "diskimage/sector_volume.h"
+#include "container/byte_view.h"
+#include "container/container_format.h"
+#include "container/sector_volume.h"
 
 namespace {
 
@@ -31,13 +31,7 @@ int read_table(ByteView file, const char* path, ContainerContents& contents) {
     const std::uint64_t entry = kTableOffset + i * kEntrySize;
     if (file.u8(entry) == kUnused) continue;
     FoundSector sector;
-    sector.cylinder = file.u8(entry);
-    sector.head = file.u8(entry + 1);
-    sector.record = file.u8(entry + 2);
-    sector.size_code = file.u8(entry + 3);
-    if (sector.size_code > kLargestSizeCode) {
-      return report_broken(kName, path, "sector length code above 7");
-    }
+    if (read_sector_id(file, entry, kName, path, sector) < 0) return kDiskImageError;
     sector.mark = file.u8(entry + 5) != 0 ? SectorMark::kDeleted : SectorMark::kWhole;
     const std::uint8_t fill = file.u8(entry + 4);
     if (fill != kStored) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "diskimage/container_format.h"
+#include "container/container_format.h"
 
 // Containers of whole tracks in cylinder and head order, with a map of the tracks present:
 // DCP/DCU (a media byte, the map, then the present tracks from A2) and DIM (a media byte, the

@@ -4,8 +4,9 @@
 #include <span>
 #include <vector>
 
+#include "container/byte_view.h"
+#include "container/sector_volume.h"
 #include "diskimage/disk_image.h"
-#include "diskimage/sector_volume.h"
 
 // How strongly a container's content says it is one: kDamaged when it looks like one but
 // fails a check that only a cut or corrupt file fails (its reader then names the fault).
@@ -30,3 +31,9 @@ struct ContainerFormat {
 // Prints "broken <container> image '<path>': <reason>" and returns kDiskImageError: the one
 // line of a reader that meets a cut, looping or inconsistent file.
 [[nodiscard]] int report_broken(const char* container, const char* path, const char* reason);
+
+// Reads the sector ID stored at offset, the four bytes C, H, R, N, into sector. A length code
+// above kLargestSizeCode is refused with the container's broken-image line. 0, or
+// kDiskImageError.
+[[nodiscard]] int read_sector_id(ByteView file, std::uint64_t offset, const char* container,
+                                 const char* path, FoundSector& sector);

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "diskimage/container_format.h"
+#include "container/container_format.h"
 
 // D88 (also .d98, .88d, .d68, .d77): a disk header with the disk's size and a table of track
 // offsets, then tracks as runs of sector records, each a 16-byte ID header and its data. One

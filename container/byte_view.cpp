@@ -1,4 +1,4 @@
-#include "diskimage/byte_view.h"
+#include "container/byte_view.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "diskimage/container_format.h"
+#include "container/container_format.h"
 
 // NFD (T98-Next), both revisions: a header with a table of sector IDs, then the sectors' data
 // in table order from the header size. Revision 0 has one fixed table of 163 tracks x 26

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include "diskimage/disk_image.h"
 
 // Floppy images as users have them, recognised by their content whatever their name: FDI,
@@ -19,9 +22,8 @@
 // Returns 0, or kDiskImageError after messages, leaving the record closed.
 [[nodiscard]] int open_floppy_image(DiskImage& image, const char* path);
 
-// True for the images whose file holds the volume as it is (FDI with any header size, raw),
-// which save_disk_image can write back; false for the containers flattened when opened.
-[[nodiscard]] bool can_save_disk_image(const DiskImage& image);
-
-// The container's name as messages show it: "FDI", "D88", "NFD", ...
-[[nodiscard]] const char* container_name(ImageContainer container);
+// The same from the file's bytes in memory (copied into the record, so file must not lie in
+// its buffer), with name where the messages show the path: the same bytes give the same lines
+// and the same record, including the refusals of an empty file and of one over 64 MiB.
+[[nodiscard]] int open_floppy_image(DiskImage& image, std::span<const std::uint8_t> file,
+                                    const char* name);

@@ -1,13 +1,13 @@
-#include "diskimage/nfd_container.h"
+#include "container/nfd_container.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <new>
 #include <span>
 
-#include "diskimage/byte_view.h"
-#include "diskimage/container_format.h"
-#include "diskimage/sector_volume.h"
+#include "container/byte_view.h"
+#include "container/container_format.h"
+#include "container/sector_volume.h"
 
 namespace {
 
@@ -38,14 +38,13 @@ constexpr std::uint8_t kNoSector = 0xFF;
 constexpr const char* kNameR0 = "NFD r0";
 constexpr const char* kNameR1 = "NFD r1";
 
-FoundSector entry_sector(ByteView file, std::uint64_t entry) {
-  FoundSector sector;
-  sector.cylinder = file.u8(entry);
-  sector.head = file.u8(entry + 1);
-  sector.record = file.u8(entry + 2);
-  sector.size_code = file.u8(entry + 3);
+// The sector of a table entry, with its mark; 0, or kDiskImageError after the line of a
+// length code above 7.
+int entry_sector(ByteView file, std::uint64_t entry, const char* container, const char* path,
+                 FoundSector& sector) {
+  if (read_sector_id(file, entry, container, path, sector) < 0) return kDiskImageError;
   sector.mark = controller_mark(file.u8(entry + 6), file.u8(entry + 5) != 0);
-  return sector;
+  return 0;
 }
 
 // The start of data, from the header size field: never assumed to follow the table.
@@ -65,10 +64,8 @@ int read_r0(ByteView file, const char* path, ContainerContents& contents) {
   for (std::uint64_t i = 0; i < kR0Entries; ++i) {
     const std::uint64_t entry = kTableOffset + i * kEntrySize;
     if (file.u8(entry) == kNoSector) continue;
-    FoundSector sector = entry_sector(file, entry);
-    if (sector.size_code > kLargestSizeCode) {
-      return report_broken(kNameR0, path, "sector length code above 7");
-    }
+    FoundSector sector;
+    if (entry_sector(file, entry, kNameR0, path, sector) < 0) return kDiskImageError;
     const auto size = static_cast<std::uint64_t>(sector_bytes(sector.size_code));
     if (!file.has(position, size)) {
       return report_broken(kNameR0, path, "sector data past the end of the file");
@@ -100,10 +97,8 @@ int read_r1(ByteView file, const char* path, ContainerContents& contents) {
     const std::uint64_t entries = offset + kTrackHeaderSize;
     for (std::uint64_t i = 0; i < sector_count; ++i) {
       const std::uint64_t entry = entries + i * kEntrySize;
-      FoundSector sector = entry_sector(file, entry);
-      if (sector.size_code > kLargestSizeCode) {
-        return report_broken(kNameR1, path, "sector length code above 7");
-      }
+      FoundSector sector;
+      if (entry_sector(file, entry, kNameR1, path, sector) < 0) return kDiskImageError;
       const auto size = static_cast<std::uint64_t>(sector_bytes(sector.size_code));
       // The sector's own bytes, then its retry copies, which a read never takes.
       const std::uint64_t stored = size * (1U + file.u8(entry + kRetryOffset));

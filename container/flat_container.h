@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "diskimage/container_format.h"
+#include "container/container_format.h"
 
 // Containers that hold the volume as it is, sectors in cylinder, head, sector order, behind a
 // header: an FDI image recognised by its header fields (any header size), a DIP image (a

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "diskimage/container_format.h"
+#include "container/container_format.h"
 
 // FDD (Virtual98): a fixed table of 160 tracks x 26 sector entries, each with its ID and the
 // absolute offset of its data, or a fill byte for a sector whose bytes are all the same.
