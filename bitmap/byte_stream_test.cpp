@@ -76,8 +76,7 @@ TEST(ByteStreams, CarryABitmapThereAndBack) {
       }
     }
     BitmapHeader header;
-    ASSERT_EQ(make_bitmap_header(header, width, height, static_cast<std::uint16_t>(bit_count)),
-              0);
+    ASSERT_EQ(make_bitmap_header(header, width, height, static_cast<std::uint16_t>(bit_count)), 0);
     ByteBuffer file;
     ByteWriteStream out(file);
     ASSERT_EQ(write_bitmap(out, header, palette, pixels), 0);

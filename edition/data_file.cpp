@@ -42,9 +42,8 @@ int read_data_file(const char* data_path, const char* file_name, std::span<std::
 
 int read_data_file(std::span<const std::uint8_t> file, const char* name,
                    std::span<std::uint8_t> buffer) {
-  if (check_whole(std::min(file.size(), buffer.size()), buffer.size(), name) < 0) {
-    return kEditionError;
-  }
-  std::copy_n(file.begin(), buffer.size(), buffer.begin());
-  return 0;
+  // As from a file: what there is arrives, and a short file is still a failure.
+  const std::size_t got = std::min(file.size(), buffer.size());
+  std::copy_n(file.begin(), got, buffer.begin());
+  return check_whole(got, buffer.size(), name);
 }

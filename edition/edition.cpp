@@ -67,8 +67,8 @@ int load_edition_tiles(const EditionBytes& data, ShapeSet& tiles) {
     return finish_tiles(data.edition,
                         load_ega_tiles(data.tiles_file, data.tiles_file_name.c_str(), tiles));
   }
-  return finish_tiles(data.edition, load_egc_tiles(data.disk_image,
-                                                   data.disk_image_name.c_str(), tiles, nullptr));
+  return finish_tiles(
+      data.edition, load_egc_tiles(data.disk_image, data.disk_image_name.c_str(), tiles, nullptr));
 }
 
 int load_map_tiles(const EditionFiles& files, const char* shape_path, ShapeSet& shapes) {
@@ -81,26 +81,23 @@ int load_map_tiles(const EditionBytes& data, std::span<const std::uint8_t> shape
                    const char* shape_name, ShapeSet& shapes) {
   if (shape_name == nullptr) return load_edition_tiles(data, shapes) < 0 ? kEditionError : 0;
   return finish_shape_bitmap(shape_name, load_shape_bitmap(shape_file, shape_name, shapes,
-                                                           kShapeBitmapColumns,
-                                                           kShapeBitmapRows));
+                                                           kShapeBitmapColumns, kShapeBitmapRows));
 }
 
 int read_edition_map(const EditionFiles& files, MapData& maps) {
   if (files.edition == GameEdition::kDos) {
-    return finish_map(files.edition, nullptr,
-                      read_map_from_dir(files.data_path, kMapFileName, maps));
+    return finish_map(files.edition, "", read_map_from_dir(files.data_path, kMapFileName, maps));
   }
-  return finish_map(
-      files.edition, files.disk_image_path,
-      read_map_from_image(files.disk_image_path, kFdiHeaderSize, kMapFileName, maps));
+  return finish_map(files.edition, files.disk_image_path,
+                    read_map_from_image(files.disk_image_path, kFdiHeaderSize, kMapFileName, maps));
 }
 
 int read_edition_map(const EditionBytes& data, MapData& maps) {
   if (data.edition == GameEdition::kDos) {
-    return finish_map(data.edition, nullptr,
+    return finish_map(data.edition, "",
                       read_map_from_dir(data.map_file, data.map_file_name.c_str(), maps));
   }
-  return finish_map(data.edition, data.disk_image_name.c_str(),
-                    read_map_from_image(data.disk_image, data.disk_image_name.c_str(),
-                                        kMapFileName, maps));
+  return finish_map(
+      data.edition, data.disk_image_name.c_str(),
+      read_map_from_image(data.disk_image, data.disk_image_name.c_str(), kMapFileName, maps));
 }

@@ -74,8 +74,7 @@ Outcome from_files(const GameData& data, const std::filesystem::path& work) {
   Outcome outcome;
   ShapeSet set;
   testing::internal::CaptureStdout();
-  outcome.tiles_result =
-      load_map_tiles(files, data.shape_bitmap ? shapes.c_str() : nullptr, set);
+  outcome.tiles_result = load_map_tiles(files, data.shape_bitmap ? shapes.c_str() : nullptr, set);
   outcome.map_result = read_edition_map(files, outcome.maps);
   outcome.output = testing::internal::GetCapturedStdout();
   outcome.pixels.assign(set.pixels.begin(), set.pixels.end());
@@ -103,9 +102,9 @@ Outcome from_bytes(const GameData& data, const std::filesystem::path& work) {
   Outcome outcome;
   ShapeSet set;
   testing::internal::CaptureStdout();
-  outcome.tiles_result =
-      data.shape_bitmap ? load_map_tiles(bytes, *data.shape_bitmap, shapes.c_str(), set)
-                        : load_map_tiles(bytes, {}, nullptr, set);
+  outcome.tiles_result = data.shape_bitmap
+                             ? load_map_tiles(bytes, *data.shape_bitmap, shapes.c_str(), set)
+                             : load_map_tiles(bytes, {}, nullptr, set);
   outcome.map_result = read_edition_map(bytes, outcome.maps);
   outcome.output = testing::internal::GetCapturedStdout();
   outcome.pixels.assign(set.pixels.begin(), set.pixels.end());
@@ -163,7 +162,9 @@ TEST_P(EditionSourceTest, BytesLoadAsTheFilesDo) {
 
 const SourceCase kSourceCases[] = {
     {"Pc98",
-     [] { return GameData{GameEdition::kPc98, {{"game.fdi", pc98_volume(13104, true)}}, {}}; }},
+     [] {
+       return GameData{GameEdition::kPc98, {{"game.fdi", pc98_volume(13104, true)}}, {}};
+     }},
     {"Pc98InAD88",
      [] {
        const Bytes fdi = pc98_volume(13104, true);
@@ -172,17 +173,25 @@ const SourceCase kSourceCases[] = {
        return GameData{GameEdition::kPc98, {{"game.fdi", build_d88(disk)}}, {}};
      }},
     {"Pc98ShortMap",
-     [] { return GameData{GameEdition::kPc98, {{"game.fdi", pc98_volume(100, true)}}, {}}; }},
+     [] {
+       return GameData{GameEdition::kPc98, {{"game.fdi", pc98_volume(100, true)}}, {}};
+     }},
     {"Pc98LongMap",
-     [] { return GameData{GameEdition::kPc98, {{"game.fdi", pc98_volume(13105, true)}}, {}}; }},
+     [] {
+       return GameData{GameEdition::kPc98, {{"game.fdi", pc98_volume(13105, true)}}, {}};
+     }},
     {"Pc98NoTiles",
-     [] { return GameData{GameEdition::kPc98, {{"game.fdi", pc98_volume(13104, false)}}, {}}; }},
+     [] {
+       return GameData{GameEdition::kPc98, {{"game.fdi", pc98_volume(13104, false)}}, {}};
+     }},
     {"Pc98NoMap",
      [] {
        return GameData{GameEdition::kPc98, {{"game.fdi", pc98_volume(std::nullopt, true)}}, {}};
      }},
     {"Pc98NotAnImage",
-     [] { return GameData{GameEdition::kPc98, {{"game.fdi", random_bytes(5000, 4)}}, {}}; }},
+     [] {
+       return GameData{GameEdition::kPc98, {{"game.fdi", random_bytes(5000, 4)}}, {}};
+     }},
     {"Pc98ShapeBitmap",
      [] {
        return GameData{
@@ -237,8 +246,8 @@ TEST(LoadEditionTiles, CountsTheTilesOrEndsWithTheMapToolsLine) {
   const std::string folder = work.path().string();
   write_file(work.path() / "EGATILES.BIN", ega_tiles());
   ShapeSet dos_tiles;
-  EXPECT_EQ(
-      load_edition_tiles(EditionFiles{GameEdition::kDos, nullptr, folder.c_str()}, dos_tiles), 52);
+  EXPECT_EQ(load_edition_tiles(EditionFiles{GameEdition::kDos, nullptr, folder.c_str()}, dos_tiles),
+            52);
 
   const std::string missing = (work.path() / "none").string();
   for (const auto& [edition, last_line] :

@@ -7,7 +7,8 @@
 #include "bitmap/palette_entry.h"
 #include "maprender/shape_set.h"
 
-// The DOS edition's tiles: EGATILES.BIN in the data directory holds 52 tiles of 16 x 16 pixels in four bit planes.
+// The DOS edition's tiles: EGATILES.BIN in the data directory holds 52 tiles of 16 x 16 pixels in
+// four bit planes.
 inline constexpr int kEgaTileCount = 52;
 inline constexpr int kEgaTileSize = 16;
 inline constexpr int kEgaTileRecordBytes = 128;  // 16 rows x 4 planes x 2

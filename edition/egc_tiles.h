@@ -8,10 +8,10 @@
 #include "bitmap/palette_entry.h"
 #include "maprender/shape_set.h"
 
-// The PC-98 edition's terrain tiles: EGCTILES.BIN in the disk image holds 60 tiles of 32 x 32 pixels, each as
-// four bit planes of 128 bytes (plane 0 first, 4 bytes per pixel row, leftmost pixel in the
-// most significant bit). Plane 0 marks a pixel (value 8); planes 1, 2 and 3 add blue (1),
-// red (2) and green (4).
+// The PC-98 edition's terrain tiles: EGCTILES.BIN in the disk image holds 60 tiles of 32 x 32
+// pixels, each as four bit planes of 128 bytes (plane 0 first, 4 bytes per pixel row, leftmost
+// pixel in the most significant bit). Plane 0 marks a pixel (value 8); planes 1, 2 and 3 add blue
+// (1), red (2) and green (4).
 inline constexpr std::int32_t kEgcTileSize = 32;
 inline constexpr int kEgcTileCount = 60;
 inline constexpr int kEgcPlaneCount = 4;

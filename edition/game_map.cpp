@@ -59,10 +59,9 @@ int load_from_directory(const char* data_path, GameMap& game_map) {
       std::printf("error: read map data\n");
       return kEditionError;
   }
-  return take_directory_file(
-      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                    bytes.size()),
-      game_map);
+  return take_directory_file(std::span<const std::uint8_t>(
+                                 reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                             game_map);
 }
 
 // Reads MAP.BIN out of the opened image, which must hold exactly the maps.

@@ -41,8 +41,7 @@ int save_export_file(const MapeditSettings& settings, const TiledFile& file,
     }
     return 0;
   }
-  const std::string_view text(reinterpret_cast<const char*>(file.bytes.data()),
-                              file.bytes.size());
+  const std::string_view text(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
   return save_user_file(path.c_str(), text, settings.overwrite, answers);
 }
 

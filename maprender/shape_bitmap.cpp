@@ -46,13 +46,13 @@ int read_tile_sheet(std::istream& file, const char* name, BitmapHeader& header,
 }
 
 // The shape set from a BMP file read from `file`; see load_shape_bitmap.
-int read_shape_bitmap(std::istream& file, const char* name, ShapeSet& shapes,
-                      std::uint32_t columns, std::uint32_t rows) {
+int read_shape_bitmap(std::istream& file, const char* name, ShapeSet& shapes, std::uint32_t columns,
+                      std::uint32_t rows) {
   // The reader allocates straight into the set, so whatever it got stays there for the
   // caller to release even when it fails half-way.
   BitmapHeader header;
-  if (read_tile_sheet(file, name, header, &shapes.palette, &shapes.pixels, shapes, columns,
-                      rows) < 0) {
+  if (read_tile_sheet(file, name, header, &shapes.palette, &shapes.pixels, shapes, columns, rows) <
+      0) {
     return kMaprenderError;
   }
   shapes.bit_count = header.bit_count;
@@ -72,16 +72,14 @@ int read_shape_bitmap(std::istream& file, const char* name, ShapeSet& shapes,
 }
 
 // The mask set from a BMP file read from `file`; see load_mask_bitmap.
-int read_mask_bitmap(std::istream& file, const char* name, ShapeSet& mask,
-                     std::int32_t tile_width, std::int32_t tile_height, std::uint32_t columns,
-                     std::uint32_t rows) {
+int read_mask_bitmap(std::istream& file, const char* name, ShapeSet& mask, std::int32_t tile_width,
+                     std::int32_t tile_height, std::uint32_t columns, std::uint32_t rows) {
   // The image is read into buffers of this call's own, released on every way out; only the
   // 1-bit result goes into the set.
   BitmapHeader header;
   PaletteSlot image_palette;
   PixelSlot image_pixels;
-  if (read_tile_sheet(file, name, header, &image_palette, &image_pixels, mask, columns, rows) <
-      0) {
+  if (read_tile_sheet(file, name, header, &image_palette, &image_pixels, mask, columns, rows) < 0) {
     return kMaprenderError;
   }
   mask.bit_count = 1;

@@ -18,9 +18,8 @@ namespace {
 // Loads the edition's tiles with the map tool's own loader and failure line, lays them out as a
 // shape bitmap and writes it. Returns the exit status.
 int run(const ShapesheetSettings& settings) {
-  const EditionFiles files{
-      settings.data_path != nullptr ? GameEdition::kDos : GameEdition::kPc98,
-      settings.disk_image_path, settings.data_path};
+  const EditionFiles files{settings.data_path != nullptr ? GameEdition::kDos : GameEdition::kPc98,
+                           settings.disk_image_path, settings.data_path};
   ShapeSet tiles;
   const int tile_count = load_edition_tiles(files, tiles);
   if (tile_count < 0) return 1;

@@ -86,11 +86,15 @@ class NoNewFiles {
   NoNewFiles(const NoNewFiles&) = delete;
   NoNewFiles& operator=(const NoNewFiles&) = delete;
 
-  [[nodiscard]] bool active() const { return active_; }
+  [[nodiscard]] bool active() const {
+    return active_;
+  }
 
  private:
 #ifndef _WIN32
-  static bool fcntl_valid(int fd) { return dup2(fd, fd) == fd; }
+  static bool fcntl_valid(int fd) {
+    return dup2(fd, fd) == fd;
+  }
   rlimit saved_{};
 #endif
   bool active_ = false;
@@ -152,8 +156,8 @@ class FromBytesTest : public testing::Test {
     programs_->folders["dos export"] = read_folder(work.path() / "dos");
 
     // The edited maps imported into copies of the game data.
-    for (const auto& [edition, name] : {std::pair{GameEdition::kPc98, "pc98"},
-                                        std::pair{GameEdition::kDos, "dos"}}) {
+    for (const auto& [edition, name] :
+         {std::pair{GameEdition::kPc98, "pc98"}, std::pair{GameEdition::kDos, "dos"}}) {
       const fs::path folder = work.path() / (std::string(name) + "-edited");
       fs::create_directories(folder);
       for (const auto& [file, bytes] :
@@ -168,8 +172,7 @@ class FromBytesTest : public testing::Test {
          "pc98-edited"},
         work.path(), &programs_->lines["pc98 import"]);
     run("MAPEDIT_PROGRAM", MAPEDIT_BUILT_PATH,
-        {"import", "--overwrite", "--data", (work.path() / "copy" / "data").string(),
-         "dos-edited"},
+        {"import", "--overwrite", "--data", (work.path() / "copy" / "data").string(), "dos-edited"},
         work.path(), &programs_->lines["dos import"]);
     programs_->folders["pc98 import"] = {
         {kDemoImageName, read_file(work.path() / "copy" / kDemoImageName)}};
@@ -236,8 +239,7 @@ void export_maps(const EditionBytes& data, Folder& files) {
   GameMap game_map;
   MapData maps{};
   const int tile_count = load_edition_tiles(data, tiles);
-  if (tile_count < 0 || load_game_map(data, game_map) < 0 ||
-      unpack_game_map(game_map, maps) < 0) {
+  if (tile_count < 0 || load_game_map(data, game_map) < 0 || unpack_game_map(game_map, maps) < 0) {
     return;
   }
   (void)make_tiled_folder(data.edition, tiles, tile_count, maps, [&files](const TiledFile& file) {
@@ -276,7 +278,8 @@ TEST_F(FromBytesTest, MakesTheProgramsFilesWithoutTouchingAFile) {
   Outputs memory;
   bool files_closed = true;
   // Each job with its output captured; the capture's file is opened before files are closed.
-  const auto job = [&memory, &files_closed](const char* name, const std::function<void()>& work) {
+  const auto in_memory = [&memory, &files_closed](const char* name,
+                                                  const std::function<void()>& work) {
     testing::internal::CaptureStdout();
     {
       const NoNewFiles closed;
@@ -285,17 +288,19 @@ TEST_F(FromBytesTest, MakesTheProgramsFilesWithoutTouchingAFile) {
     }
     memory.lines[name] = testing::internal::GetCapturedStdout();
   };
-  job("pc98 maps", [&] { draw_maps(pc98, memory.folders["pc98 maps"]); });
-  job("dos maps", [&] { draw_maps(dos, memory.folders["dos maps"]); });
-  job("sheets", [&] {
+  in_memory("pc98 maps", [&] { draw_maps(pc98, memory.folders["pc98 maps"]); });
+  in_memory("dos maps", [&] { draw_maps(dos, memory.folders["dos maps"]); });
+  in_memory("sheets", [&] {
     memory.folders["sheets"]["egc.bmp"] = make_sheet(pc98);
     memory.folders["sheets"]["ega.bmp"] = make_sheet(dos);
   });
-  job("pc98 export", [&] { export_maps(pc98, memory.folders["pc98 export"]); });
-  job("dos export", [&] { export_maps(dos, memory.folders["dos export"]); });
-  job("pc98 import",
-      [&] { memory.folders["pc98 import"][kDemoImageName] = import_maps(pc98, pc98_edited); });
-  job("dos import", [&] { memory.folders["dos import"]["MAP.BIN"] = import_maps(dos, dos_edited); });
+  in_memory("pc98 export", [&] { export_maps(pc98, memory.folders["pc98 export"]); });
+  in_memory("dos export", [&] { export_maps(dos, memory.folders["dos export"]); });
+  in_memory("pc98 import", [&] {
+    memory.folders["pc98 import"][kDemoImageName] = import_maps(pc98, pc98_edited);
+  });
+  in_memory("dos import",
+            [&] { memory.folders["dos import"]["MAP.BIN"] = import_maps(dos, dos_edited); });
 #ifndef _WIN32
   EXPECT_TRUE(files_closed) << "the limit on open files could not be set";
 #endif
@@ -309,8 +314,8 @@ TEST_F(FromBytesTest, MakesTheProgramsFilesWithoutTouchingAFile) {
     }
   }
   // The progress lines are the programs' own.
-  for (const char* job : {"pc98 maps", "dos maps", "pc98 export", "dos export", "pc98 import",
-                          "dos import"}) {
+  for (const char* job :
+       {"pc98 maps", "dos maps", "pc98 export", "dos export", "pc98 import", "dos import"}) {
     EXPECT_EQ(split_lines(memory.lines.at(job)), split_lines(programs_->lines.at(job))) << job;
   }
   // The edits are in what goes back: the imported game data differs from the original.

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <span>
 
-#include "tiled/tiled_reader.h"
 #include "maprender/map_data.h"
 #include "maprender/map_renderer.h"
+#include "tiled/tiled_reader.h"
 
 // Brings an unpacked continent map in line with the tiles of its cells: a cell whose code
 // already draws its tile keeps its code, so that an unchanged map changes no bit; any other

@@ -82,8 +82,8 @@ int make_tiled_folder(GameEdition edition, const ShapeSet& tiles, int tile_count
   }
 }
 
-int read_tiled_folder(GameEdition edition, const std::string& folder,
-                      const TextFileSource& source, MapData& maps) {
+int read_tiled_folder(GameEdition edition, const std::string& folder, const TextFileSource& source,
+                      MapData& maps) {
   try {
     return read_maps(edition, folder, source, maps);
   } catch (const std::bad_alloc&) {

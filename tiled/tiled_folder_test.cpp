@@ -48,14 +48,14 @@ Export export_folder(GameEdition edition, const MapData& maps, int stop_at = -1)
   const ShapeSet tiles = edition_tiles(edition);
   Export made;
   testing::internal::CaptureStdout();
-  made.result = make_tiled_folder(edition, tiles, edition_traits(edition).tile_count, maps,
-                                  [&made, stop_at](const TiledFile& file) {
-                                    if (static_cast<int>(made.order.size()) == stop_at) return -1;
-                                    made.order.push_back(file.name);
-                                    made.files[file.name].assign(file.bytes.begin(),
-                                                                 file.bytes.end());
-                                    return 0;
-                                  });
+  made.result =
+      make_tiled_folder(edition, tiles, edition_traits(edition).tile_count, maps,
+                        [&made, stop_at](const TiledFile& file) {
+                          if (static_cast<int>(made.order.size()) == stop_at) return -1;
+                          made.order.push_back(file.name);
+                          made.files[file.name].assign(file.bytes.begin(), file.bytes.end());
+                          return 0;
+                        });
   made.output = testing::internal::GetCapturedStdout();
   return made;
 }
@@ -106,7 +106,8 @@ TEST(ReadTiledFolder, ReadsBackWhatWasMadeAndTakesEdits) {
     const MapData maps = random_maps(3);
     const Export made = export_folder(edition, maps);
     Folder nested;
-    for (const auto& [name, text] : made.files) nested[join_data_path("pc98", name)] = text;
+    for (const auto& [name, text] : made.files)
+      nested[join_data_path("pc98", name)] = text;
     for (const auto& [folder, files] : {std::pair<std::string, Folder>{"", made.files},
                                         std::pair<std::string, Folder>{"pc98", nested}}) {
       MapData read = maps;
@@ -129,16 +130,15 @@ TEST(ReadTiledFolder, ReadsBackWhatWasMadeAndTakesEdits) {
       at = text.find(", ", at) + 2;
     const std::size_t end = text.find_first_of(",\n", at);
     text.replace(at, end - at,
-                 std::to_string((*edition_traits(edition).cell_to_tile)[
-                                    static_cast<std::size_t>(code)] +
-                                1));
+                 std::to_string(
+                     (*edition_traits(edition).cell_to_tile)[static_cast<std::size_t>(code)] + 1));
     MapData read = maps;
     testing::internal::CaptureStdout();
     EXPECT_EQ(read_tiled_folder(edition, "", source_of(edited), read), 1);
     (void)testing::internal::GetCapturedStdout();
     MapData expected = maps;
-    set_cell_code(std::span<std::uint8_t, kMapBytes>(expected.data() + 2 * kMapBytes, kMapBytes),
-                  5, 7, code);
+    set_cell_code(std::span<std::uint8_t, kMapBytes>(expected.data() + 2 * kMapBytes, kMapBytes), 5,
+                  7, code);
     EXPECT_EQ(read, expected);
   }
 }
@@ -169,4 +169,3 @@ TEST(ReadTiledFolder, ChangesNothingUnlessEveryMapReads) {
 }
 
 }  // namespace
-

@@ -12,6 +12,7 @@
 
 #include "edition/cell_codes.h"
 #include "tiled/tiled_error.h"
+#include "tiled/tiled_writer.h"
 
 namespace {
 
@@ -143,8 +144,8 @@ int read_tilesets(const json& tiled_map, const std::string& path, int tile_size,
   for (const json& entry : *tilesets) {
     const auto first = integer(entry, "firstgid");
     if (!first || *first < 1) return missing(path, "firstgid");
-    if (const auto source = text_of(entry, "source")) {
-      const std::string tileset_path = beside(path, *source);
+    if (const auto tileset_source = text_of(entry, "source")) {
+      const std::string tileset_path = beside(path, *tileset_source);
       json tileset;
       if (read_json_file(tileset_path, source, tileset) < 0) return kTiledError;
       if (check_tileset(tileset, tileset_path, path, tile_size) < 0) return kTiledError;

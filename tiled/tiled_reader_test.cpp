@@ -75,9 +75,8 @@ TEST_P(ReadTiledMapTest, ReadsWhatTiledSavesAndRefusesTheRest) {
 
   CellTiles tiles{};
   testing::internal::CaptureStdout();
-  const int result =
-      read_tiled_map(map_path, TiledMapRules{kTileSize, &kDiskCellToTile, kTitle},
-                     host_text_source(), tiles);
+  const int result = read_tiled_map(map_path, TiledMapRules{kTileSize, &kDiskCellToTile, kTitle},
+                                    host_text_source(), tiles);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), with_paths(c.output, map_path, tileset_path));
   EXPECT_EQ(result, c.output.empty() ? 0 : -1);
   if (result == 0) {
@@ -229,7 +228,8 @@ TEST(ReadTiledMap, GivesLineAndColumnOfBrokenJson) {
     CellTiles tiles{};
     testing::internal::CaptureStdout();
     EXPECT_EQ(read_tiled_map(path, TiledMapRules{kTileSize, &kDiskCellToTile, kTitle},
-                     host_text_source(), tiles), -1);
+                             host_text_source(), tiles),
+              -1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "error: '" + path + "' is not JSON: " + c.position + "\n")
         << c.text;

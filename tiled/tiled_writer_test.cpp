@@ -10,9 +10,9 @@
 #include <random>
 #include <string>
 
-#include "tiled/tiled_reader.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/tiled_fixture.h"
+#include "tiled/tiled_reader.h"
 
 namespace {
 
