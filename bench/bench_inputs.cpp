@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "dirmosaic/ega_tiles.h"
-#include "fdmosaic/egc_tiles.h"
+#include "edition/ega_tiles.h"
+#include "edition/egc_tiles.h"
 #include "testsupport/temp_dir.h"
 
 const DemoFiles& demo_files() {

@@ -10,7 +10,7 @@
 #include "bench/bench_inputs.h"
 #include "diskimage/disk_image.h"
 #include "diskimage/image_file.h"
-#include "fdmosaic/egc_tiles.h"
+#include "edition/egc_tiles.h"
 #include "maprender/map_data.h"
 
 namespace {

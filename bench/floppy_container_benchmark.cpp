@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "bench/bench_inputs.h"
+#include "container/floppy_container.h"
 #include "diskimage/disk_image.h"
-#include "diskimage/floppy_container.h"
 #include "testsupport/fdi_builder.h"
 #include "testsupport/floppy_builders.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "bench/bench_inputs.h"
-#include "dirmosaic/ega_tiles.h"
-#include "fdmosaic/egc_tiles.h"
+#include "edition/ega_tiles.h"
+#include "edition/egc_tiles.h"
 
 namespace {
 

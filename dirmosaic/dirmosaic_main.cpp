@@ -4,13 +4,10 @@
 #include <iostream>
 
 #include "dirmosaic/command_line.h"
-#include "dirmosaic/ega_tiles.h"
-#include "dirmosaic/map_reader.h"
+#include "edition/edition.h"
 #include "maprender/canvas.h"
 #include "maprender/draw_continents.h"
 #include "maprender/map_data.h"
-#include "maprender/map_renderer.h"
-#include "maprender/shape_bitmap.h"
 #include "maprender/shape_set.h"
 #include "platform/program_start.h"
 
@@ -22,26 +19,14 @@ MapData map_data;
 // Loads the tiles, makes the canvas, reads the maps and writes the four files. Returns the
 // exit status; the shape set and canvas release their buffers on the way out.
 int run(const DirmosaicSettings& settings) {
+  const EditionFiles files{GameEdition::kDos, nullptr, settings.data_path};
   ShapeSet shapes;
-  if (settings.shape_path != nullptr) {
-    if (load_shape_bitmap(settings.shape_path, shapes, kSheetTilesAcross, 4) < 0) {
-      std::printf("error: read shape bitmap '%s'\n", settings.shape_path);
-      return 1;
-    }
-  } else if (load_ega_tiles(settings.data_path, shapes) < 0) {
-    std::printf("error: read shapes\n");
-    return 1;
-  }
-
+  if (load_map_tiles(files, settings.shape_path, shapes) < 0) return 1;
   Bitmap canvas;
   if (make_canvas(canvas, shapes) < 0) return 1;
-
-  if (read_map_from_dir(settings.data_path, "MAP.BIN", map_data) < 0) {
-    std::printf("error: read map data\n");
-    return 1;
-  }
-  if (draw_continents(canvas, shapes, map_data, kDirectoryCellToTile, settings.overwrite,
-                      std::cin) < 0) {
+  if (read_edition_map(files, map_data) < 0) return 1;
+  if (draw_continents(canvas, shapes, map_data, *edition_traits(files.edition).cell_to_tile,
+                      settings.overwrite, std::cin) < 0) {
     return 1;
   }
   return 0;

@@ -62,6 +62,33 @@ void apply_format(DiskImage& image, const VolumeFormat& format) {
   }
 }
 
+// The rules on a file's length that come before its bytes are taken, whether from a file or
+// from memory: a file longer than max_length is refused unread, and an empty file is a failed
+// read, as there is no whole image to read. Prints the line of a refusal.
+bool admit_file_length(std::int64_t length, std::int64_t max_length, const char* name) {
+  if (length > max_length) {
+    std::printf("unsupported image '%s'\n", name);
+    return false;
+  }
+  if (length == 0) {
+    std::printf("read error '%s'\n", name);
+    return false;
+  }
+  return true;
+}
+
+// Sizes image_data for a file of length bytes (already admitted) and sets image_length.
+bool make_room(DiskImage& image, std::int64_t length) {
+  image.image_length = static_cast<std::uint32_t>(length);
+  try {
+    image.image_data.resize(static_cast<std::size_t>(length));
+  } catch (const std::bad_alloc&) {
+    std::puts("memory exhausted!");
+    return false;
+  }
+  return true;
+}
+
 // Loads the whole file into image_data and sets image_length; prints its own message.
 bool load_image_file(DiskImage& image, const char* path, std::int64_t max_length) {
   std::ifstream file(host_path(path), std::ios::binary);
@@ -82,22 +109,10 @@ bool load_image_file(DiskImage& image, const char* path, std::int64_t max_length
     std::printf("seek error '%s' (SEEK_SET)\n", path);
     return false;
   }
-  if (length > max_length) {
-    std::printf("unsupported image '%s'\n", path);
-    return false;
-  }
-  image.image_length = static_cast<std::uint32_t>(length);
-  try {
-    image.image_data.resize(static_cast<std::size_t>(length));
-  } catch (const std::bad_alloc&) {
-    std::puts("memory exhausted!");
-    return false;
-  }
-  // An empty file is a failed read too: there is no whole image to read.
-  // Bounded above, so it fits a stream size even where that is 32 bits (WebAssembly).
-  const auto size = static_cast<std::streamsize>(length);
-  if (length == 0 || !file.read(reinterpret_cast<char*>(image.image_data.data()), size) ||
-      file.gcount() != size) {
+  if (!admit_file_length(length, max_length, path) || !make_room(image, length)) return false;
+  const auto count = static_cast<std::streamsize>(length);
+  if (!file.read(reinterpret_cast<char*>(image.image_data.data()), count) ||
+      file.gcount() != count) {
     std::printf("read error '%s'\n", path);
     return false;
   }
@@ -107,6 +122,16 @@ bool load_image_file(DiskImage& image, const char* path, std::int64_t max_length
 int fail_open(DiskImage& image) {
   free_disk_image(image);
   return kDiskImageError;
+}
+
+// open_disk_image around load, which loads the file's bytes (at most the given length) from
+// wherever they are.
+template <typename Load>
+int open_volume_file(DiskImage& image, const char* name, std::int32_t volume_offset, Load load) {
+  image = DiskImage{};
+  image.volume_offset = volume_offset;
+  if (load(longest_supported_length(volume_offset)) < 0) return kDiskImageError;
+  return open_loaded_volume(image, name);
 }
 
 // Entry `index` of a packed FAT12 table: each three bytes hold two 12-bit entries, the even one
@@ -146,17 +171,53 @@ std::span<Byte> sector_within(const DiskImage& image, std::span<Byte> data, std:
 
 }  // namespace
 
-int open_disk_image(DiskImage& image, const char* path, std::int32_t volume_offset) {
-  image = DiskImage{};
-  image.volume_offset = volume_offset;
-  if (load_image_bytes(image, path, longest_supported_length(volume_offset)) < 0) {
-    return kDiskImageError;
+const char* container_name(ImageContainer container) {
+  switch (container) {
+    case ImageContainer::kFdi:
+      return "FDI";
+    case ImageContainer::kRaw:
+      return "raw";
+    case ImageContainer::kD88:
+      return "D88";
+    case ImageContainer::kNfd:
+      return "NFD";
+    case ImageContainer::kFdd:
+      return "FDD";
+    case ImageContainer::kDcp:
+      return "DCP";
+    case ImageContainer::kDim:
+      return "DIM";
+    case ImageContainer::kDip:
+      return "DIP";
   }
-  return open_loaded_volume(image, path);
+  return "unknown";
+}
+
+int open_disk_image(DiskImage& image, const char* path, std::int32_t volume_offset) {
+  return open_volume_file(image, path, volume_offset, [&](std::int64_t max_length) {
+    return load_image_bytes(image, path, max_length);
+  });
+}
+
+int open_disk_image(DiskImage& image, std::span<const std::uint8_t> file, const char* name,
+                    std::int32_t volume_offset) {
+  return open_volume_file(image, name, volume_offset, [&](std::int64_t max_length) {
+    return load_image_bytes(image, file, name, max_length);
+  });
 }
 
 int load_image_bytes(DiskImage& image, const char* path, std::int64_t max_length) {
   if (!load_image_file(image, path, max_length)) return fail_open(image);
+  return 0;
+}
+
+int load_image_bytes(DiskImage& image, std::span<const std::uint8_t> file, const char* name,
+                     std::int64_t max_length) {
+  const auto length = static_cast<std::int64_t>(file.size());
+  if (!admit_file_length(length, max_length, name) || !make_room(image, length)) {
+    return fail_open(image);
+  }
+  std::copy(file.begin(), file.end(), image.image_data.begin());
   return 0;
 }
 

@@ -12,6 +12,9 @@
 // found by their IDs or by their track.
 enum class ImageContainer : std::uint8_t { kFdi, kRaw, kD88, kNfd, kFdd, kDcp, kDim, kDip };
 
+// The container's name as messages show it: "FDI", "D88", "NFD", ...
+[[nodiscard]] const char* container_name(ImageContainer container);
+
 // An FDI disk image loaded whole into memory, with the geometry of the FAT12 volume inside it
 // (recognised by the file's length) and its decoded FAT. Sector numbers count from the
 // volume's boot sector. A record with every field zero and no buffers is closed.
@@ -51,12 +54,21 @@ inline constexpr std::int32_t kLastChainLink = 0xFEF;
 // closed.
 [[nodiscard]] int open_disk_image(DiskImage& image, const char* path, std::int32_t volume_offset);
 
+// The same from the file's bytes in memory (copied into the record, so file must not lie in
+// its buffer), with name where the messages show the path: the same bytes give the same lines
+// and the same record.
+[[nodiscard]] int open_disk_image(DiskImage& image, std::span<const std::uint8_t> file,
+                                  const char* name, std::int32_t volume_offset);
+
 // The two steps of open_disk_image, for readers of other containers. load_image_bytes loads
-// the whole file into image_data, refusing a file longer than max_length as an unsupported
-// image before reading it. open_loaded_volume recognises the geometry of the volume at
-// volume_offset from the length of image_data and decodes its FAT. Each returns 0, or
-// kDiskImageError after messages, leaving the record closed.
+// the whole file into image_data (from the file at path, or a copy of file's bytes), refusing
+// a file longer than max_length as an unsupported image before reading it, and an empty one as
+// a read error. open_loaded_volume recognises the geometry of the volume at volume_offset from
+// the length of image_data and decodes its FAT. Each returns 0, or kDiskImageError after
+// messages, leaving the record closed.
 [[nodiscard]] int load_image_bytes(DiskImage& image, const char* path, std::int64_t max_length);
+[[nodiscard]] int load_image_bytes(DiskImage& image, std::span<const std::uint8_t> file,
+                                   const char* name, std::int64_t max_length);
 [[nodiscard]] int open_loaded_volume(DiskImage& image, const char* path);
 
 // The cylinders, heads, sectors per track and sector size of one row of the format table.

@@ -120,6 +120,43 @@ TEST_F(DiskImageTest, FailedOpenAfterASuccessfulOneLeavesTheRecordClosed) {
   expect_closed(image_);
 }
 
+// From bytes in memory: the same result, lines and record as from the file, whose path
+// stands as the name.
+TEST_F(DiskImageTest, BytesInMemoryOpenAsTheFileOpens) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    std::int32_t offset;
+  };
+  std::vector<Case> cases;
+  for (const FdiGeometry geometry : kAllGeometries) {
+    FdiBuilder builder(geometry);
+    builder.add_file("A.BIN", pattern_bytes(3000));
+    cases.push_back({"Fdi", builder.build(), 4096});
+    cases.push_back({"Raw", builder.build_volume(), 0});
+    cases.push_back({"RawAtTheFdiOffset", builder.build_volume(), 4096});
+    std::vector<std::uint8_t> longer = builder.build();
+    longer.push_back(0);
+    cases.push_back({"OneByteLonger", longer, 4096});
+  }
+  cases.push_back({"Empty", {}, 4096});
+  cases.push_back({"NegativeOffset", FdiBuilder(FdiGeometry::k1232Sectors).build(), -1});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = write_image(c.bytes);
+    int from_file = 0;
+    const std::string file_lines =
+        captured_stdout([&] { from_file = open_disk_image(image_, path.c_str(), c.offset); });
+    DiskImage memory;
+    EXPECT_EQ(captured_stdout([&] {
+                EXPECT_EQ(open_disk_image(memory, c.bytes, path.c_str(), c.offset), from_file);
+              }),
+              file_lines);
+    expect_same_image(memory, image_);
+    free_disk_image(image_);
+  }
+}
+
 TEST_F(DiskImageTest, FreeIsHarmlessOnAClosedRecordAndTwice) {
   free_disk_image(image_);
   expect_closed(image_);

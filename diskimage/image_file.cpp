@@ -11,7 +11,6 @@
 
 #include "diskimage/dir_lookup.h"
 #include "diskimage/disk_image.h"
-#include "diskimage/floppy_container.h"
 #include "platform/safe_save.h"
 
 namespace {
@@ -104,6 +103,10 @@ int write_image_file(DiskImage& image, const char* name, std::span<const std::ui
         std::copy(from, from + static_cast<std::ptrdiff_t>(sector.size()), sector.begin());
       });
   return written ? 0 : kDiskImageError;
+}
+
+bool can_save_disk_image(const DiskImage& image) {
+  return image.container == ImageContainer::kFdi || image.container == ImageContainer::kRaw;
 }
 
 int save_disk_image(const DiskImage& image, const char* path) {

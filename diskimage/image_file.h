@@ -16,6 +16,10 @@
 [[nodiscard]] int write_image_file(DiskImage& image, const char* name,
                                    std::span<const std::uint8_t> data, int ignore_case);
 
+// True for the images whose file holds the volume as it is (FDI with any header size, raw),
+// which save_disk_image can write back; false for the containers flattened when opened.
+[[nodiscard]] bool can_save_disk_image(const DiskImage& image);
+
 // Writes the whole image file, header included, to path through a temporary file beside it,
 // so a failure leaves the old file as it was. Refuses an image of a container it cannot write
 // back (see can_save_disk_image). 0, or kDiskImageError after a message.

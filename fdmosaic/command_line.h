@@ -2,8 +2,7 @@
 
 #include <span>
 
-// The disk image read when the command line names none, in the current directory.
-inline constexpr const char* kDefaultDiskImage = "OV_Orvane.fdi";
+#include "edition/edition.h"
 
 // What the command line asks of a run. The texts point into the argument list.
 struct FdmosaicSettings {

@@ -1,17 +1,13 @@
 // fdmosaic: draws the four continent maps of the PC-98 edition from MAP.BIN and EGCTILES.BIN
-// in the FAT12 volume of an FDI floppy disk image into BMP files in the current directory.
+// in the FAT12 volume of its floppy disk image into BMP files in the current directory.
 #include <cstdio>
 #include <iostream>
 
-#include "diskimage/disk_image.h"
+#include "edition/edition.h"
 #include "fdmosaic/command_line.h"
-#include "fdmosaic/egc_tiles.h"
-#include "fdmosaic/map_reader.h"
 #include "maprender/canvas.h"
 #include "maprender/draw_continents.h"
 #include "maprender/map_data.h"
-#include "maprender/map_renderer.h"
-#include "maprender/shape_bitmap.h"
 #include "maprender/shape_set.h"
 #include "platform/program_start.h"
 
@@ -25,26 +21,14 @@ MapData map_data;
 // exit status; the shape set and canvas release their buffers on the way out. The image is
 // opened once for the tiles and once more for the maps, and held only while each is read.
 int run(const FdmosaicSettings& settings) {
+  const EditionFiles files{GameEdition::kPc98, settings.disk_image_path, nullptr};
   ShapeSet shapes;
-  if (settings.shape_path != nullptr) {
-    if (load_shape_bitmap(settings.shape_path, shapes, kSheetTilesAcross, 4) < 0) {
-      std::printf("error: read shape bitmap '%s'\n", settings.shape_path);
-      return 1;
-    }
-  } else if (load_egc_tiles(settings.disk_image_path, kFdiHeaderSize, shapes, nullptr) < 0) {
-    std::printf("error: read shapes from disk image\n");
-    return 1;
-  }
-
+  if (load_map_tiles(files, settings.shape_path, shapes) < 0) return 1;
   Bitmap canvas;
   if (make_canvas(canvas, shapes) < 0) return 1;
-
-  if (read_map_from_image(settings.disk_image_path, kFdiHeaderSize, "MAP.BIN", map_data) < 0) {
-    std::printf("error: read image file '%s'\n", settings.disk_image_path);
-    return 1;
-  }
-  if (draw_continents(canvas, shapes, map_data, kDiskCellToTile, settings.overwrite, std::cin) <
-      0) {
+  if (read_edition_map(files, map_data) < 0) return 1;
+  if (draw_continents(canvas, shapes, map_data, *edition_traits(files.edition).cell_to_tile,
+                      settings.overwrite, std::cin) < 0) {
     return 1;
   }
   return 0;

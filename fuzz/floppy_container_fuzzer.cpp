@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "container/floppy_container.h"
 #include "diskimage/disk_image.h"
-#include "diskimage/floppy_container.h"
 #include "diskimage/image_file.h"
 #include "fuzz/fuzz_support.h"
 

@@ -7,25 +7,27 @@
 #include <span>
 #include <string>
 
+#include "edition/cell_codes.h"
+#include "edition/edition.h"
 #include "fuzz/fuzz_support.h"
-#include "mapedit/cell_tiles.h"
-#include "mapedit/tiled_reader.h"
+#include "tiled/tiled_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool quiet = (silence_stdout(), true);
   (void)quiet;
-  const std::string& path = scratch_file("tiled-map");
-  write_scratch_file(path, std::span(data, size));
-  struct Edition {
-    int tile_size;
-    const CellToTile* cell_to_tile;
+  // The map is the input; a tileset it names is the input again, so that the tileset checks
+  // are fuzzed as well as the map's.
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const TextFileSource source = [&text](const std::string&, std::string& file) {
+    file = text;
+    return 0;
   };
-  for (const Edition& edition :
-       {Edition{32, &kDiskCellToTile}, Edition{16, &kDirectoryCellToTile}}) {
+  for (const GameEdition game_edition : {GameEdition::kPc98, GameEdition::kDos}) {
+    const EditionTraits& edition = edition_traits(game_edition);
     CellTiles tiles;
     tiles.fill(0xEE);
-    const int result =
-        read_tiled_map(path, TiledMapRules{edition.tile_size, edition.cell_to_tile, "Fuzz"}, tiles);
+    const int result = read_tiled_map(
+        "fuzz.tmj", TiledMapRules{edition.tile_size, edition.cell_to_tile, "Fuzz"}, source, tiles);
     FUZZ_CHECK(result == 0 || result == -1);
     if (result == 0) {
       for (const std::uint8_t tile : tiles)

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "fdmosaic/command_line.h"
+#include "edition/edition.h"
 
 // The two things mapedit does with the continents.
 enum class MapeditAction {

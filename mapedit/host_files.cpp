@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <new>
 #include <ostream>
 #include <system_error>
@@ -14,33 +13,21 @@
 #include "platform/safe_save.h"
 
 int read_text_file(const std::string& path, std::size_t max_bytes, std::string& text) {
-  std::ifstream file(host_path(path), std::ios::binary);
-  if (!file.is_open()) {
-    std::printf("error: open '%s'\n", path.c_str());
-    return kMapeditError;
+  switch (read_host_file(path.c_str(), max_bytes, text)) {
+    case HostReadResult::kRead:
+      return 0;
+    case HostReadResult::kOpenFailed:
+      std::printf("error: open '%s'\n", path.c_str());
+      return kMapeditError;
+    case HostReadResult::kReadFailed:
+    case HostReadResult::kTooLong:
+      break;
+    case HostReadResult::kNoMemory:
+      std::printf("error: memory exhausted!\n");
+      return kMapeditError;
   }
-  try {
-    text.clear();
-    char block[65536];
-    while (file) {
-      file.read(block, sizeof block);
-      const auto got = static_cast<std::size_t>(file.gcount());
-      // A file far larger than any map is refused before it can take the memory.
-      if (got > max_bytes - text.size()) {
-        std::printf("error: read '%s'\n", path.c_str());
-        return kMapeditError;
-      }
-      text.append(block, got);
-    }
-  } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
-    return kMapeditError;
-  }
-  if (file.bad()) {
-    std::printf("error: read '%s'\n", path.c_str());
-    return kMapeditError;
-  }
-  return 0;
+  std::printf("error: read '%s'\n", path.c_str());
+  return kMapeditError;
 }
 
 int make_folder(const char* path) {

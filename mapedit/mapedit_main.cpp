@@ -5,118 +5,95 @@
 #include <cstdio>
 #include <iostream>
 #include <new>
-#include <span>
 #include <string>
 #include <string_view>
 
-#include "dirmosaic/ega_tiles.h"
-#include "fdmosaic/egc_tiles.h"
-#include "mapedit/cell_edit.h"
+#include "edition/edition.h"
+#include "edition/game_map.h"
 #include "mapedit/command_line.h"
-#include "mapedit/game_map.h"
 #include "mapedit/host_files.h"
-#include "mapedit/tiled_reader.h"
-#include "mapedit/tiled_writer.h"
-#include "maprender/canvas.h"
 #include "maprender/map_data.h"
-#include "maprender/map_renderer.h"
 #include "maprender/map_writer.h"
 #include "maprender/shape_set.h"
 #include "platform/host_fs.h"
 #include "platform/program_start.h"
-#include "shapesheet/shape_sheet.h"
+#include "tiled/tiled_folder.h"
 
 namespace {
 
-constexpr const char* kSheetName = "tiles.bmp";
-constexpr const char* kTilesetName = "tiles.tsj";
+// Far above any map or tileset of 84 x 78 cells, however Tiled lays the text out.
+constexpr std::size_t kMaxTiledFileBytes = std::size_t{16} << 20;
 
-// The edition's tile size and the table its map tool draws with.
-struct Edition {
-  int tile_size;
-  const CellToTile* cell_to_tile;
-};
-
-Edition edition_of(const MapeditSettings& settings) {
-  if (settings.data_path != nullptr) return {kEgaTileSize, &kDirectoryCellToTile};
-  return {kEgcTileSize, &kDiskCellToTile};
+EditionFiles edition_files(const MapeditSettings& settings) {
+  return {settings.data_path != nullptr ? GameEdition::kDos : GameEdition::kPc98,
+          settings.disk_image_path, settings.data_path};
 }
 
-// The Tiled map of continent i: its BMP file's name with the extension ".tmj".
-std::string map_name(int i) {
-  std::string name = continents[static_cast<std::size_t>(i)].file_name;
-  return name.substr(0, name.rfind('.')) + ".tmj";
-}
-
-// MAP.BIN's four maps, unpacked.
-int unpacked_maps(const GameMap& game_map, MapData& maps) {
-  std::copy(game_map.file.begin(), game_map.file.begin() + kMapDataBytes, maps.begin());
-  return unpack_map_data(maps);
+// Saves one file of the export into the folder: the sheet as a bitmap the user keeps, the
+// Tiled files as text.
+int save_export_file(const MapeditSettings& settings, const TiledFile& file,
+                     std::istream& answers) {
+  const std::string path = join_data_path(settings.folder, file.name);
+  if (file.name == kSheetName) {
+    if (save_bitmap_file(path.c_str(), file.bytes, settings.overwrite, answers) < 0) {
+      std::printf("error: write bitmap file '%s'\n", path.c_str());
+      return -1;
+    }
+    return 0;
+  }
+  const std::string_view text(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
+  return save_user_file(path.c_str(), text, settings.overwrite, answers);
 }
 
 int run_export(const MapeditSettings& settings, std::istream& answers) {
-  const Edition edition = edition_of(settings);
+  const EditionFiles files = edition_files(settings);
   ShapeSet tiles;
-  const int tile_count = load_edition_tiles(settings.data_path, settings.disk_image_path, tiles);
+  const int tile_count = load_edition_tiles(files, tiles);
   if (tile_count < 0) return 1;
   GameMap game_map;
   MapData maps{};
-  if (load_game_map(settings, game_map) < 0 || unpacked_maps(game_map, maps) < 0) return 1;
-  Bitmap sheet;
-  if (make_shape_sheet(sheet, tiles, tile_count) < 0) return 1;
+  if (load_game_map(files, game_map) < 0 || unpack_game_map(game_map, maps) < 0) return 1;
   if (make_folder(settings.folder) < 0) return 1;
+  const int result = make_tiled_folder(files.edition, tiles, tile_count, maps,
+                                       [&settings, &answers](const TiledFile& file) {
+                                         return save_export_file(settings, file, answers);
+                                       });
+  return result < 0 ? 1 : 0;
+}
 
-  const std::string sheet_path = join_data_path(settings.folder, kSheetName);
-  // The sheet is what the maps are drawn with in Tiled, and the user's to repaint: it is saved
-  // whole or not at all.
-  if (write_map_bitmap(sheet_path.c_str(), sheet, settings.overwrite, answers,
-                       OutputFile::kUserFile) < 0) {
-    std::printf("error: write bitmap file '%s'\n", sheet_path.c_str());
-    return 1;
-  }
-  std::string text;
-  if (make_tiled_tileset(text, edition.tile_size, *edition.cell_to_tile, kSheetName) < 0 ||
-      save_user_file(join_data_path(settings.folder, kTilesetName).c_str(), text,
-                     settings.overwrite, answers) < 0) {
-    return 1;
-  }
-  for (int i = 0; i < kContinentCount; ++i) {
-    const Continent& continent = continents[static_cast<std::size_t>(i)];
-    std::printf("[%s]\n", continent.title);
-    if (make_tiled_map(text, continent_map(maps, i), edition.tile_size, *edition.cell_to_tile,
-                       continent.title, kTilesetName) < 0 ||
-        save_user_file(join_data_path(settings.folder, map_name(i)).c_str(), text,
-                       settings.overwrite, answers) < 0) {
-      return 1;
-    }
+// The overwrite question before MAP.BIN goes back, and the line that refuses a no.
+int may_write_back(const MapeditSettings& settings, const GameMap& game_map,
+                   std::istream& answers) {
+  const char* path = game_map.path.c_str();
+  if (may_replace(path, settings.overwrite, answers) != 0) return 1;
+  if (game_map.edition == GameEdition::kDos) {
+    std::printf("error: write '%s'\n", path);
+  } else {
+    std::printf("error: write disk image '%s'\n", path);
   }
   return 0;
 }
 
 int run_import(const MapeditSettings& settings, std::istream& answers) {
-  const Edition edition = edition_of(settings);
+  const EditionFiles files = edition_files(settings);
   GameMap game_map;
   MapData maps{};
-  if (load_game_map(settings, game_map) < 0 || check_write_back(settings, game_map) < 0 ||
-      unpacked_maps(game_map, maps) < 0) {
+  if (load_game_map(files, game_map) < 0 || check_write_back(game_map) < 0 ||
+      unpack_game_map(game_map, maps) < 0) {
     return 1;
   }
-
   // Every map is read and checked before anything is written.
-  int changed = 0;
-  CellTiles tiles{};
-  for (int i = 0; i < kContinentCount; ++i) {
-    const Continent& continent = continents[static_cast<std::size_t>(i)];
-    std::printf("[%s]\n", continent.title);
-    const TiledMapRules rules{edition.tile_size, edition.cell_to_tile, continent.title};
-    if (read_tiled_map(join_data_path(settings.folder, map_name(i)), rules, tiles) < 0) return 1;
-    const std::span<std::uint8_t, kMapBytes> map(maps.data() + i * kMapBytes, kMapBytes);
-    changed += apply_cell_tiles(map, tiles, *edition.cell_to_tile);
-  }
-  if (pack_map_data(maps) < 0) return 1;
-  std::copy(maps.begin(), maps.end(), game_map.file.begin());
+  const TextFileSource host_files = [](const std::string& path, std::string& text) {
+    return read_text_file(path, kMaxTiledFileBytes, text);
+  };
+  const int changed = read_tiled_folder(files.edition, settings.folder, host_files, maps);
+  if (changed < 0) return 1;
   std::printf("[%d cells changed]\n", changed);
-  return save_game_map(settings, game_map, answers) < 0 ? 1 : 0;
+  if (store_game_map(game_map, maps) < 0 || may_write_back(settings, game_map, answers) == 0 ||
+      save_game_map(game_map) < 0) {
+    return 1;
+  }
+  return 0;
 }
 
 int run(const MapeditSettings& settings) {

@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <new>
 
 #include "bitmap/bitmap_header.h"
 #include "bitmap/bitmap_writer.h"
+#include "bitmap/byte_stream.h"
 #include "maprender/maprender_error.h"
 #include "platform/host_fs.h"
 #include "platform/host_path.h"
@@ -64,12 +67,8 @@ int write_in_place(const char* file_name, const BitmapHeader& header, const Bitm
 }
 
 // Saves the file whole: the old one stays until the new one is complete.
-int save_whole(const char* file_name, const BitmapHeader& header, const Bitmap& canvas) {
-  // Two references: small enough for std::function to hold without allocating.
-  const SaveResult result = save_file(file_name, [&header, &canvas](std::ostream& file) {
-    return write_bitmap(file, header, canvas.palette, canvas.pixels) >= 0;
-  });
-  switch (result) {
+int save_whole(const char* file_name, const std::function<bool(std::ostream&)>& write_contents) {
+  switch (save_file(file_name, write_contents)) {
     case SaveResult::kSaved:
       return 0;
     case SaveResult::kOpenFailed:
@@ -82,17 +81,54 @@ int save_whole(const char* file_name, const BitmapHeader& header, const Bitmap& 
   return kMaprenderError;
 }
 
-}  // namespace
-
-int write_map_bitmap(const char* file_name, const Bitmap& canvas, int overwrite,
-                     std::istream& answers, OutputFile output) {
-  BitmapHeader header;
+// The header of the canvas's file; "error: create bitmap header" when it has none.
+int make_canvas_header(const Bitmap& canvas, BitmapHeader& header) {
   if (make_bitmap_header(header, static_cast<std::uint32_t>(canvas.width), canvas.height,
                          static_cast<std::uint16_t>(canvas.bit_count & 0xFFFF)) < 0) {
     std::printf("error: create bitmap header\n");
     return kMaprenderError;
   }
+  return 0;
+}
+
+}  // namespace
+
+int write_map_bitmap(const char* file_name, const Bitmap& canvas, int overwrite,
+                     std::istream& answers, OutputFile output) {
+  BitmapHeader header;
+  if (make_canvas_header(canvas, header) < 0) return kMaprenderError;
   if (may_replace(file_name, overwrite, answers) == 0) return kMaprenderError;
-  return output == OutputFile::kUserFile ? save_whole(file_name, header, canvas)
-                                         : write_in_place(file_name, header, canvas);
+  if (output == OutputFile::kMapOutput) return write_in_place(file_name, header, canvas);
+  // Two references: small enough for std::function to hold without allocating.
+  return save_whole(file_name, [&header, &canvas](std::ostream& file) {
+    return write_bitmap(file, header, canvas.palette, canvas.pixels) >= 0;
+  });
+}
+
+int encode_map_bitmap(const Bitmap& canvas, ByteBuffer& file) {
+  BitmapHeader header;
+  if (make_canvas_header(canvas, header) < 0) return kMaprenderError;
+  file.clear();
+  try {
+    file.reserve(header.file_size);
+  } catch (const std::bad_alloc&) {
+    std::printf("error: memory exhausted!\n");
+    return kMaprenderError;
+  }
+  ByteWriteStream stream(file);
+  if (write_bitmap(stream, header, canvas.palette, canvas.pixels) < 0) {
+    std::printf("error: memory exhausted!\n");
+    return kMaprenderError;
+  }
+  return 0;
+}
+
+int save_bitmap_file(const char* file_name, std::span<const std::uint8_t> file, int overwrite,
+                     std::istream& answers) {
+  if (may_replace(file_name, overwrite, answers) == 0) return kMaprenderError;
+  return save_whole(file_name, [file](std::ostream& out) {
+    out.write(reinterpret_cast<const char*>(file.data()),
+              static_cast<std::streamsize>(file.size()));
+    return static_cast<bool>(out);
+  });
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <istream>
+#include <span>
 
 #include "maprender/canvas.h"
+#include "platform/large_buffer.h"
 
 // What the file being written is, which decides how it is written.
 enum class OutputFile {
@@ -19,6 +22,15 @@ enum class OutputFile {
 [[nodiscard]] int write_map_bitmap(const char* file_name, const Bitmap& canvas, int overwrite,
                                    std::istream& answers,
                                    OutputFile output = OutputFile::kMapOutput);
+
+// The bytes of the BMP file that write_map_bitmap writes for the canvas, into file (emptied
+// first). Returns 0, or -1 after "error: create bitmap header" or "error: memory exhausted!".
+[[nodiscard]] int encode_map_bitmap(const Bitmap& canvas, ByteBuffer& file);
+
+// Saves the bytes of a whole BMP file as write_map_bitmap saves a kUserFile: after the overwrite
+// question, through a temporary file, with the same messages. Returns 0, or -1.
+[[nodiscard]] int save_bitmap_file(const char* file_name, std::span<const std::uint8_t> file,
+                                   int overwrite, std::istream& answers);
 
 // The overwrite question before a file is replaced: unless overwrite is nonzero and when
 // file_name exists, prints "'<file_name>' already exists" and asks "overwrite ?". Returns 1 to

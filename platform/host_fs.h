@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -22,3 +23,17 @@ inline constexpr char kDirectorySeparator =
 
 // True when the file-status query for path succeeds, whatever kind of entry it names.
 [[nodiscard]] bool path_exists(const char* path);
+
+// What reading a whole file came to.
+enum class HostReadResult {
+  kRead,
+  kOpenFailed,  // no such file, or it may not be read
+  kReadFailed,  // the read itself failed
+  kTooLong,     // the file holds more than the caller takes
+  kNoMemory,
+};
+
+// Reads the whole file at path into bytes (emptied first), refusing a file longer than
+// max_bytes before it takes the memory. Prints nothing: the caller words the failure.
+[[nodiscard]] HostReadResult read_host_file(const char* path, std::size_t max_bytes,
+                                            std::string& bytes);

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "fdmosaic/command_line.h"
+#include "edition/edition.h"
 
 // What the command line asks of a run. The texts point into the argument list.
 struct ShapesheetSettings {

@@ -5,20 +5,23 @@
 #include <cstdio>
 #include <iostream>
 
+#include "edition/edition.h"
 #include "maprender/canvas.h"
 #include "maprender/map_writer.h"
 #include "maprender/shape_set.h"
+#include "maprender/shape_sheet.h"
 #include "platform/program_start.h"
 #include "shapesheet/command_line.h"
-#include "shapesheet/shape_sheet.h"
 
 namespace {
 
 // Loads the edition's tiles with the map tool's own loader and failure line, lays them out as a
 // shape bitmap and writes it. Returns the exit status.
 int run(const ShapesheetSettings& settings) {
+  const EditionFiles files{settings.data_path != nullptr ? GameEdition::kDos : GameEdition::kPc98,
+                           settings.disk_image_path, settings.data_path};
   ShapeSet tiles;
-  const int tile_count = load_edition_tiles(settings.data_path, settings.disk_image_path, tiles);
+  const int tile_count = load_edition_tiles(files, tiles);
   if (tile_count < 0) return 1;
 
   Bitmap sheet;

@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include "container/floppy_container.h"
 #include "demo/demo_files.h"
 #include "diskimage/dir_lookup.h"
 #include "diskimage/disk_image.h"
-#include "diskimage/floppy_container.h"
 #include "testsupport/fdi_builder.h"
 #include "testsupport/file_bytes.h"
 #include "testsupport/floppy_builders.h"

@@ -48,6 +48,26 @@ std::string captured_stdout(F f) {
   return testing::internal::GetCapturedStdout();
 }
 
+// Two records of one image: every field, the loaded bytes, the FAT and the sector marks.
+inline void expect_same_image(const DiskImage& actual, const DiskImage& expected) {
+  EXPECT_EQ(actual.volume_offset, expected.volume_offset);
+  EXPECT_EQ(actual.image_length, expected.image_length);
+  EXPECT_TRUE(actual.image_data == expected.image_data) << "the loaded bytes differ";
+  EXPECT_EQ(actual.cluster_count, expected.cluster_count);
+  EXPECT_EQ(actual.fat, expected.fat);
+  const std::int32_t DiskImage::*fields[] = {
+      &DiskImage::cylinders,        &DiskImage::heads,          &DiskImage::sectors_per_track,
+      &DiskImage::sector_size,      &DiskImage::total_sectors,  &DiskImage::fat_start,
+      &DiskImage::fat_sectors,      &DiskImage::root_dir_start, &DiskImage::root_dir_entries,
+      &DiskImage::root_dir_sectors, &DiskImage::data_start,     &DiskImage::sectors_per_cluster};
+  for (const auto field : fields)
+    EXPECT_EQ(actual.*field, expected.*field);
+  EXPECT_EQ(actual.container, expected.container);
+  EXPECT_TRUE(actual.sector_marks.marks == expected.sector_marks.marks) << "the marks differ";
+  EXPECT_EQ(actual.sector_marks.image_path, expected.sector_marks.image_path);
+  EXPECT_EQ(actual.sector_marks.reported, expected.sector_marks.reported);
+}
+
 // n bytes of a pattern that differs from cluster to cluster and never repeats within one.
 inline std::vector<std::uint8_t> pattern_bytes(std::size_t n, std::uint32_t seed = 1) {
   std::vector<std::uint8_t> bytes(n);

@@ -1,5 +1,6 @@
 #include "testsupport/tiled_fixture.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -75,4 +76,16 @@ nlohmann::json read_json_file(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) throw std::runtime_error("cannot read " + path.string());
   return nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(file), {}));
+}
+
+std::function<int(const std::string& path, std::string& text)> host_text_source() {
+  return [](const std::string& path, std::string& text) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file.is_open()) {
+      std::printf("error: open '%s'\n", path.c_str());
+      return -1;
+    }
+    text.assign(std::istreambuf_iterator<char>(file), {});
+    return 0;
+  };
 }

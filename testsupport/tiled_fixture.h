@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 // Tiled files as Tiled itself saves them, built field by field so that a test can change or
@@ -27,3 +29,7 @@ void write_json_file(const std::filesystem::path& path, const nlohmann::json& va
 
 // Reads a JSON file; throws when it cannot be read or parsed.
 [[nodiscard]] nlohmann::json read_json_file(const std::filesystem::path& path);
+
+// Where the Tiled reader takes files from in a test: the host's files, read whole, a missing one
+// refused with "error: open '<path>'" as mapedit refuses it.
+[[nodiscard]] std::function<int(const std::string& path, std::string& text)> host_text_source();

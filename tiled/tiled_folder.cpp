@@ -1,0 +1,93 @@
+#include "tiled/tiled_folder.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <new>
+
+#include "maprender/canvas.h"
+#include "maprender/map_writer.h"
+#include "maprender/shape_sheet.h"
+#include "platform/host_fs.h"
+#include "platform/large_buffer.h"
+#include "tiled/cell_edit.h"
+#include "tiled/tiled_error.h"
+#include "tiled/tiled_writer.h"
+
+namespace {
+
+std::span<const std::uint8_t> bytes_of(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+int make_files(GameEdition edition, const ShapeSet& tiles, int tile_count, const MapData& maps,
+               const std::function<int(const TiledFile&)>& put) {
+  const EditionTraits& traits = edition_traits(edition);
+  Bitmap sheet;
+  ByteBuffer sheet_file;
+  if (make_shape_sheet(sheet, tiles, tile_count) < 0 || encode_map_bitmap(sheet, sheet_file) < 0 ||
+      put(TiledFile{kSheetName, sheet_file}) < 0) {
+    return kTiledError;
+  }
+  std::string text;
+  if (make_tiled_tileset(text, traits.tile_size, *traits.cell_to_tile, kSheetName) < 0 ||
+      put(TiledFile{kTilesetName, bytes_of(text)}) < 0) {
+    return kTiledError;
+  }
+  for (int i = 0; i < kContinentCount; ++i) {
+    const Continent& continent = continents[static_cast<std::size_t>(i)];
+    std::printf("[%s]\n", continent.title);
+    if (make_tiled_map(text, continent_map(maps, i), traits.tile_size, *traits.cell_to_tile,
+                       continent.title, kTilesetName) < 0 ||
+        put(TiledFile{tiled_map_name(i), bytes_of(text)}) < 0) {
+      return kTiledError;
+    }
+  }
+  return 0;
+}
+
+int read_maps(GameEdition edition, const std::string& folder, const TextFileSource& source,
+              MapData& maps) {
+  const EditionTraits& traits = edition_traits(edition);
+  MapData edited = maps;
+  CellTiles tiles{};
+  int changed = 0;
+  for (int i = 0; i < kContinentCount; ++i) {
+    const Continent& continent = continents[static_cast<std::size_t>(i)];
+    std::printf("[%s]\n", continent.title);
+    const TiledMapRules rules{traits.tile_size, traits.cell_to_tile, continent.title};
+    const std::string name = tiled_map_name(i);
+    const std::string path = folder.empty() ? name : join_data_path(folder, name);
+    if (read_tiled_map(path, rules, source, tiles) < 0) return kTiledError;
+    const std::span<std::uint8_t, kMapBytes> map(edited.data() + i * kMapBytes, kMapBytes);
+    changed += apply_cell_tiles(map, tiles, *traits.cell_to_tile);
+  }
+  maps = edited;
+  return changed;
+}
+
+}  // namespace
+
+std::string tiled_map_name(int continent) {
+  const std::string name = continents[static_cast<std::size_t>(continent)].file_name;
+  return name.substr(0, name.rfind('.')) + ".tmj";
+}
+
+int make_tiled_folder(GameEdition edition, const ShapeSet& tiles, int tile_count,
+                      const MapData& maps, const std::function<int(const TiledFile&)>& put) {
+  try {
+    return make_files(edition, tiles, tile_count, maps, put);
+  } catch (const std::bad_alloc&) {
+    std::printf("error: memory exhausted!\n");
+    return kTiledError;
+  }
+}
+
+int read_tiled_folder(GameEdition edition, const std::string& folder, const TextFileSource& source,
+                      MapData& maps) {
+  try {
+    return read_maps(edition, folder, source, maps);
+  } catch (const std::bad_alloc&) {
+    std::printf("error: memory exhausted!\n");
+    return kTiledError;
+  }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+#include "edition/edition.h"
+#include "maprender/map_data.h"
+#include "maprender/shape_set.h"
+#include "tiled/tiled_reader.h"
+
+// A folder of Tiled files for one edition: the edition's tiles as a shape sheet, a tileset over
+// it, and one map of each continent. Export makes one from the game data, import reads the
+// edited maps back.
+
+inline constexpr const char* kSheetName = "tiles.bmp";
+inline constexpr const char* kTilesetName = "tiles.tsj";
+
+// The map of continent i: its BMP file's name with the extension ".tmj".
+[[nodiscard]] std::string tiled_map_name(int continent);
+
+// One file of a folder, as export makes it; the bytes live until put returns.
+struct TiledFile {
+  std::string name;  // kSheetName, kTilesetName or a map's name
+  std::span<const std::uint8_t> bytes;
+};
+
+// Makes the files of a folder in order: the sheet of the edition's tiles (tile_count of them),
+// the tileset, then the four maps, each announced with "[<title>]" before it is made. Each file
+// goes to put as soon as it is made; a negative result from put stops the export. Returns 0,
+// or -1 after messages.
+[[nodiscard]] int make_tiled_folder(GameEdition edition, const ShapeSet& tiles, int tile_count,
+                                    const MapData& maps,
+                                    const std::function<int(const TiledFile&)>& put);
+
+// Reads the four maps of the folder (folder, a separator and the map's name; the name alone
+// when folder is empty) from source, each announced with "[<title>]", and brings the unpacked
+// maps in line with their cells. Every map is read and checked before any is changed. Returns
+// the number of cells changed, or -1 after messages with maps unchanged.
+[[nodiscard]] int read_tiled_folder(GameEdition edition, const std::string& folder,
+                                    const TextFileSource& source, MapData& maps);

@@ -1,0 +1,171 @@
+#include "tiled/tiled_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "maprender/shape_set.h"
+#include "platform/host_fs.h"
+
+namespace {
+
+// The four maps of a made-up MAP.BIN, unpacked.
+MapData random_maps(unsigned seed) {
+  MapData maps{};
+  std::mt19937 random(seed);
+  for (std::uint8_t& b : maps)
+    b = static_cast<std::uint8_t>(random());
+  return maps;
+}
+
+// A tile set of the edition's size whose every pixel says which tile it is in.
+ShapeSet edition_tiles(GameEdition edition) {
+  const EditionTraits& traits = edition_traits(edition);
+  ShapeSet tiles;
+  const std::vector<PaletteEntry> palette(16);
+  EXPECT_EQ(make_tile_sheet(tiles, traits.tile_size, 4, 4, palette), 0);
+  for (std::size_t i = 0; i < tiles.pixels.size(); ++i)
+    tiles.pixels[i] = static_cast<std::uint8_t>(i % 16);
+  return tiles;
+}
+
+using Folder = std::map<std::string, std::string>;
+
+// Exports into memory: the files by name, in the order put saw them.
+struct Export {
+  Folder files;
+  std::vector<std::string> order;
+  std::string output;
+  int result = 0;
+};
+
+Export export_folder(GameEdition edition, const MapData& maps, int stop_at = -1) {
+  const ShapeSet tiles = edition_tiles(edition);
+  Export made;
+  testing::internal::CaptureStdout();
+  made.result =
+      make_tiled_folder(edition, tiles, edition_traits(edition).tile_count, maps,
+                        [&made, stop_at](const TiledFile& file) {
+                          if (static_cast<int>(made.order.size()) == stop_at) return -1;
+                          made.order.push_back(file.name);
+                          made.files[file.name].assign(file.bytes.begin(), file.bytes.end());
+                          return 0;
+                        });
+  made.output = testing::internal::GetCapturedStdout();
+  return made;
+}
+
+// Reads files out of a folder in memory, as the page reads the files a user drops.
+TextFileSource source_of(const Folder& folder) {
+  return [&folder](const std::string& path, std::string& text) {
+    const auto found = folder.find(path);
+    if (found == folder.end()) {
+      std::printf("error: open '%s'\n", path.c_str());
+      return -1;
+    }
+    text = found->second;
+    return 0;
+  };
+}
+
+const char* const kTitles =
+    "[Lands of Maelis]\n[Lands of the Thornreach]\n[Lands of the Umbervale]\n"
+    "[Lands of Skarrowmere]\n";
+
+TEST(MakeTiledFolder, MakesTheSheetTheTilesetAndTheMapsInOrder) {
+  const Export made = export_folder(GameEdition::kPc98, random_maps(1));
+  EXPECT_EQ(made.result, 0);
+  EXPECT_EQ(made.order, (std::vector<std::string>{
+                            "tiles.bmp", "tiles.tsj", "ov.1.Lands_of_Maelis.tmj",
+                            "ov.2.Lands_of_the_Thornreach.tmj", "ov.3.Lands_of_the_Umbervale.tmj",
+                            "ov.4.Lands_of_Skarrowmere.tmj"}));
+  EXPECT_EQ(made.output, kTitles);
+  EXPECT_EQ(made.files.at("tiles.bmp").substr(0, 2), "BM");
+}
+
+// A file that cannot be kept stops the export there: nothing after it is made or announced.
+TEST(MakeTiledFolder, StopsAtTheFirstFileThatIsNotTaken) {
+  const Export at_tileset = export_folder(GameEdition::kDos, random_maps(2), 1);
+  EXPECT_EQ(at_tileset.result, -1);
+  EXPECT_EQ(at_tileset.order, std::vector<std::string>{"tiles.bmp"});
+  EXPECT_EQ(at_tileset.output, "");
+  const Export at_map = export_folder(GameEdition::kDos, random_maps(2), 3);
+  EXPECT_EQ(at_map.result, -1);
+  EXPECT_EQ(at_map.output, "[Lands of Maelis]\n[Lands of the Thornreach]\n");
+}
+
+// The maps read back as they went out, from the folder's root or from a folder inside it; an
+// edited cell changes that cell alone.
+TEST(ReadTiledFolder, ReadsBackWhatWasMadeAndTakesEdits) {
+  for (const GameEdition edition : {GameEdition::kPc98, GameEdition::kDos}) {
+    const MapData maps = random_maps(3);
+    const Export made = export_folder(edition, maps);
+    Folder nested;
+    for (const auto& [name, text] : made.files)
+      nested[join_data_path("pc98", name)] = text;
+    for (const auto& [folder, files] : {std::pair<std::string, Folder>{"", made.files},
+                                        std::pair<std::string, Folder>{"pc98", nested}}) {
+      MapData read = maps;
+      testing::internal::CaptureStdout();
+      EXPECT_EQ(read_tiled_folder(edition, folder, source_of(files), read), 0);
+      EXPECT_EQ(testing::internal::GetCapturedStdout(), kTitles);
+      EXPECT_EQ(read, maps);
+    }
+
+    // Cell (5, 7) of the third continent drawn with cell code 3's tile.
+    Folder edited = made.files;
+    std::string& text = edited.at("ov.3.Lands_of_the_Umbervale.tmj");
+    const int code = cell_code(continent_map(maps, 2), 5, 7) == 3 ? 4 : 3;
+    const std::string old_row_start = "\n    ";
+    std::size_t at = text.find(old_row_start, text.find("\"data\""));
+    for (int row = 0; row < 7; ++row)
+      at = text.find(old_row_start, at + 1);
+    at += old_row_start.size();
+    for (int column = 0; column < 5; ++column)
+      at = text.find(", ", at) + 2;
+    const std::size_t end = text.find_first_of(",\n", at);
+    text.replace(at, end - at,
+                 std::to_string(
+                     (*edition_traits(edition).cell_to_tile)[static_cast<std::size_t>(code)] + 1));
+    MapData read = maps;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(read_tiled_folder(edition, "", source_of(edited), read), 1);
+    (void)testing::internal::GetCapturedStdout();
+    MapData expected = maps;
+    set_cell_code(std::span<std::uint8_t, kMapBytes>(expected.data() + 2 * kMapBytes, kMapBytes), 5,
+                  7, code);
+    EXPECT_EQ(read, expected);
+  }
+}
+
+// A map that cannot be read ends the import with its line, and no map is changed, not even
+// those read before it.
+TEST(ReadTiledFolder, ChangesNothingUnlessEveryMapReads) {
+  const MapData maps = random_maps(4);
+  Folder files = export_folder(GameEdition::kPc98, maps).files;
+  files.at("ov.1.Lands_of_Maelis.tmj").clear();
+  files.erase("ov.3.Lands_of_the_Umbervale.tmj");
+  MapData read = maps;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(read_tiled_folder(GameEdition::kPc98, "", source_of(files), read), -1);
+  const std::string output = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(output.substr(0, std::string("[Lands of Maelis]\nerror: '").size()),
+            "[Lands of Maelis]\nerror: '");
+  EXPECT_EQ(read, maps);
+
+  files = export_folder(GameEdition::kPc98, maps).files;
+  files.erase("ov.3.Lands_of_the_Umbervale.tmj");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(read_tiled_folder(GameEdition::kPc98, "", source_of(files), read), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "[Lands of Maelis]\n[Lands of the Thornreach]\n[Lands of the Umbervale]\n"
+            "error: open 'ov.3.Lands_of_the_Umbervale.tmj'\n");
+  EXPECT_EQ(read, maps);
+}
+
+}  // namespace
