@@ -58,27 +58,39 @@
     return bytes;
   }
 
-  const painter = { images: [], failed: false };
+  // The canvases being painted, by continent, while the module draws.
+  const painter = { canvases: [], failed: false };
+
+  // Rows of a map straight from the module's memory onto its canvas; the whole canvas goes
+  // into the page once its last rows are in.
+  function paintRows(continent, width, height, top, rows, rgba) {
+    if (painter.failed) return;
+    try {
+      let canvas = painter.canvases[continent];
+      if (top === 0 || !canvas) {
+        canvas = document.createElement('canvas');
+        canvas.width = width;
+        canvas.height = height;
+        if (canvas.width !== width || canvas.height !== height) throw new RangeError('canvas');
+        painter.canvases[continent] = canvas;
+      }
+      const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
+      canvas.getContext('2d').putImageData(new ImageData(pixels, width, rows), 0, top);
+      if (top + rows === height) {
+        painter.canvases[continent] = null;
+        showMap(continent, canvas);
+      }
+    } catch (error) {
+      painter.failed = true;
+      say('error: the maps are too large for this browser to show; their files are below');
+    }
+  }
 
   const session = new Session({
     createModule: self.createMosaicModule,
     wasmBinary: moduleCode(),
     print: (line) => say(line),
-    onMapRows: (continent, width, height, top, rows, rgba) => {
-      if (painter.failed) return;
-      try {
-        let image = painter.images[continent];
-        if (top === 0 || !image) {
-          image = new ImageData(width, height);
-          painter.images[continent] = image;
-        }
-        image.data.set(rgba, top * width * 4);
-        if (top + rows === height) showMap(continent, image);
-      } catch (error) {
-        painter.failed = true;
-        say('error: the maps are too large for this browser to show; their files are below');
-      }
-    },
+    onMapRows: paintRows,
   });
 
   // Runs a job of the session; a module that stopped is reported and replaced by the next job.
@@ -144,7 +156,7 @@
     releaseUrls(state.importUrls);
     downloads.replaceChildren();
     mapsBox.replaceChildren();
-    painter.images = [];
+    painter.canvases = [];
     painter.failed = false;
     $('#save').hidden = true;
     view.hidden = true;
@@ -192,18 +204,13 @@
     return figure;
   }
 
-  function showMap(continent, image) {
-    const canvas = document.createElement('canvas');
-    canvas.width = image.width;
-    canvas.height = image.height;
-    canvas.getContext('2d').putImageData(image, 0, 0);
+  function showMap(continent, canvas) {
     canvas.dataset.map = continent;
     canvas.setAttribute('aria-label', state.titles[continent - 1] || `Continent ${continent}`);
     const viewport = figureFor(continent).querySelector('.viewport');
     viewport.replaceChildren(canvas);
     view.hidden = false;
     applyZoom(canvas);
-    painter.images[continent] = null;
   }
 
   // --- jobs ----------------------------------------------------------------------------------
@@ -218,9 +225,6 @@
       const program = state.edition === Edition.pc98 ? 'fdmosaic' : 'dirmosaic';
       const shapes = state.shapes ? ` with the tiles of ${state.shapes.name}` : '';
       announce(`${program}: the maps of ${sourceName()}${shapes}`);
-      if (state.titles.length === 0) {
-        state.titles = (await guarded((s) => s.continentTitles())) || [];
-      }
       const files = dataFiles();
       if (state.shapes) files.push({ role: Role.shapeFile, ...state.shapes });
       const drawn = await guarded((s) => s.run('draw', state.edition, files));
@@ -230,6 +234,8 @@
         return;
       }
       for (const file of drawn.outputs) addLink('map-bmp', file.name, file.bytes, 'image/bmp');
+      // For the benchmark: the four maps are on their canvases.
+      performance.mark('mosaic:maps-drawn');
       document.body.dataset.drawn = String(opening);
       // The rest after the maps have been seen.
       await new Promise((resolve) => setTimeout(resolve, 0));
@@ -502,6 +508,7 @@
 
   function onFiles(input, open) {
     input.addEventListener('change', () => {
+      performance.mark('mosaic:file-set');
       const files = [...input.files];
       input.value = '';
       input.removeAttribute('webkitdirectory');
@@ -538,6 +545,11 @@
     document.body.classList.remove('dragging');
     const files = await droppedFiles(event.dataTransfer);
     if (files.length > 0) openDropped(files);
+  });
+
+  // The module and the continents' titles are ready before the first file comes.
+  queue(async () => {
+    state.titles = (await guarded((s) => s.continentTitles())) || [];
   });
 
   // For the page's tests: the session, and the way the page runs a job.

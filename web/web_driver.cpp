@@ -18,6 +18,7 @@
 
 #include "bitmap/bitmap_header.h"
 #include "bitmap/bitmap_result.h"
+#include "bitmap/palette_entry.h"
 #include "bitmap/pixel_convert.h"
 #include "edition/cell_codes.h"
 #include "edition/edition.h"
@@ -109,8 +110,39 @@ void add_output(std::string name, std::span<const std::uint8_t> bytes) {
   outputs.push_back({std::move(name), ByteBuffer(bytes.begin(), bytes.end())});
 }
 
-// Hands the drawn canvas to the page as RGBA, a few rows at a time. Returns false when there
-// is no memory for the rows.
+// Rows of the canvas as the page's canvas takes them: red, green, blue and an opaque alpha.
+// Indexed pixels go through their palette; direct colour through the bitmap library's
+// conversion to 32 bits (blue, green, red, unused), reordered. Returns false when there is no
+// memory for the rows.
+bool rgba_rows(const Bitmap& canvas, std::span<const std::uint8_t> part, std::int32_t rows,
+               ByteBuffer& rgba) {
+  const std::size_t pixels =
+      static_cast<std::size_t>(canvas.width) * static_cast<std::size_t>(rows);
+  if (canvas.bit_count <= 8) {
+    if (rgba.size() < pixels * 4) rgba.resize(pixels * 4);
+    std::array<std::array<std::uint8_t, 4>, 256> colours{};
+    for (std::size_t i = 0; i < canvas.palette.size() && i < colours.size(); ++i) {
+      const PaletteEntry& entry = canvas.palette[i];
+      colours[i] = {entry.red, entry.green, entry.blue, 255};
+    }
+    for (std::size_t i = 0; i < pixels; ++i) {
+      std::copy_n(colours[part[i]].data(), 4, rgba.data() + i * 4);
+    }
+    return true;
+  }
+  if (convert_bit_count(canvas.width, rows, canvas.bit_count, canvas.palette, part, 32, {},
+                        &rgba) != kBitmapOk) {
+    return false;
+  }
+  for (std::size_t i = 0; i < pixels * 4; i += 4) {
+    std::swap(rgba[i], rgba[i + 2]);
+    rgba[i + 3] = 255;
+  }
+  return true;
+}
+
+// Hands the drawn canvas to the page a few rows at a time. Returns false when there is no
+// memory for the rows.
 bool show_map(int continent, const Bitmap& canvas, ByteBuffer& rgba) {
   const auto row_bytes = static_cast<std::size_t>(canvas.width) *
                          static_cast<std::size_t>(bytes_per_pixel(canvas.bit_count));
@@ -119,18 +151,7 @@ bool show_map(int continent, const Bitmap& canvas, ByteBuffer& rgba) {
     const std::int32_t rows = std::min(kRowsPerCall, canvas.height - top);
     const std::span<const std::uint8_t> part = pixels.subspan(
         static_cast<std::size_t>(top) * row_bytes, static_cast<std::size_t>(rows) * row_bytes);
-    if (convert_bit_count(canvas.width, rows, canvas.bit_count, canvas.palette, part, 32, {},
-                          &rgba) != kBitmapOk) {
-      return false;
-    }
-    // 32-bit BMP pixels are blue, green, red and an unused byte; the page's canvas takes red,
-    // green, blue and an opaque alpha.
-    const std::size_t used =
-        static_cast<std::size_t>(canvas.width) * static_cast<std::size_t>(rows) * 4;
-    for (std::size_t i = 0; i < used; i += 4) {
-      std::swap(rgba[i], rgba[i + 2]);
-      rgba[i + 3] = 255;
-    }
+    if (!rgba_rows(canvas, part, rows, rgba)) return false;
     web_show_map_rows(continent + 1, canvas.width, canvas.height, top, rows, rgba.data());
   }
   return true;

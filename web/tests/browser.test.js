@@ -255,7 +255,11 @@ for (const edition of ['PC-98', 'DOS']) {
       const titles = ['Lands of Maelis', 'Lands of the Thornreach', 'Lands of the Umbervale', 'Lands of Skarrowmere'];
       for (const [continent, x, y] of [[1, 40, 38], [2, 0, 0], [3, 83, 77], [4, 25, 61]]) {
         const selector = `canvas[data-map="${continent}"]`;
-        await page.$eval(selector, (canvas) => canvas.scrollIntoView({ block: 'center' }));
+        // The cell in the middle of the window.
+        await page.$eval(selector, (canvas, y) => {
+          const rect = canvas.getBoundingClientRect();
+          window.scrollTo(0, window.scrollY + rect.top + ((y + 0.5) * rect.height) / 78 - window.innerHeight / 2);
+        }, y);
         const box = await (await page.$(selector)).boundingBox();
         await page.mouse.move(box.x + ((x + 0.5) * box.width) / 84, box.y + ((y + 0.5) * box.height) / 78);
         const { code, land } = exportedCell(path.join(dir, 'maps'), continent, x, y);
@@ -271,9 +275,13 @@ for (const edition of ['PC-98', 'DOS']) {
         assert.equal(width, backing * factor);
       }
       await page.click('[data-zoom="fit"]');
-      const [width, box] = await page.$eval('canvas[data-map="1"]',
-                                            (c) => [c.clientWidth, c.parentNode.clientWidth]);
-      assert.equal(width, box);
+      // The whole map in its window, as wide or as high as the window.
+      const [width, height, boxWidth, boxHeight, scrollWidth, scrollHeight] = await page.$eval(
+        'canvas[data-map="1"]', (c) => [c.clientWidth, c.clientHeight, c.parentNode.clientWidth,
+                                        c.parentNode.clientHeight, c.parentNode.scrollWidth,
+                                        c.parentNode.scrollHeight]);
+      assert.ok(width === boxWidth || height === boxHeight, `${width} x ${height} in ${boxWidth} x ${boxHeight}`);
+      assert.deepEqual([scrollWidth, scrollHeight], [boxWidth, boxHeight]);
     });
 
     it('downloads the BMP files byte for byte, and PNG files of the same pixels', async () => {

@@ -100,17 +100,20 @@ describe('hostile shape bitmaps: fdmosaic -s and dirmosaic -s', () => {
   for (const [label, file] of corpus('hostile/shapes', 'seeds/bitmap_reader_fuzzer')) {
     it(label, async () => {
       const name = path.basename(file);
-      const dir = tempDir();
-      place(dir, { [name]: file, 'OV_Orvane.fdi': fixture('demo', 'OV_Orvane.fdi'),
-                   'data/MAP.BIN': fixture('demo', 'data', 'MAP.BIN'),
-                   'data/EGATILES.BIN': fixture('demo', 'data', 'EGATILES.BIN') });
+      // Each program in a folder of its own: the two write the same four names.
+      const dirs = [tempDir(), tempDir()];
+      for (const dir of dirs) {
+        place(dir, { [name]: file, 'OV_Orvane.fdi': fixture('demo', 'OV_Orvane.fdi'),
+                     'data/MAP.BIN': fixture('demo', 'data', 'MAP.BIN'),
+                     'data/EGATILES.BIN': fixture('demo', 'data', 'EGATILES.BIN') });
+      }
       const shape = inputs([Role.shapeFile, name, file]);
       await assertSameJob({
-        dir, program: 'fdmosaic', args: ['-s', name, '-d', 'OV_Orvane.fdi'], job: 'draw', made: kMapFiles,
+        dir: dirs[0], program: 'fdmosaic', args: ['-s', name, '-d', 'OV_Orvane.fdi'], job: 'draw', made: kMapFiles,
         edition: Edition.pc98, files: [...inputs([Role.diskImage, 'OV_Orvane.fdi', fixture('demo', 'OV_Orvane.fdi')]), ...shape],
       });
       await assertSameJob({
-        dir, program: 'dirmosaic', args: ['-s', name, 'data'], job: 'draw', made: kMapFiles,
+        dir: dirs[1], program: 'dirmosaic', args: ['-s', name, 'data'], job: 'draw', made: kMapFiles,
         edition: Edition.dos,
         files: [...inputs([Role.mapFile, 'data/MAP.BIN', fixture('demo', 'data', 'MAP.BIN')],
                           [Role.tilesFile, 'data/EGATILES.BIN', fixture('demo', 'data', 'EGATILES.BIN')]), ...shape],
