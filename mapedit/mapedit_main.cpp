@@ -21,9 +21,6 @@
 
 namespace {
 
-// Far above any map or tileset of 84 x 78 cells, however Tiled lays the text out.
-constexpr std::size_t kMaxTiledFileBytes = std::size_t{16} << 20;
-
 EditionFiles edition_files(const MapeditSettings& settings) {
   return {settings.data_path != nullptr ? GameEdition::kDos : GameEdition::kPc98,
           settings.disk_image_path, settings.data_path};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -16,6 +17,10 @@
 
 inline constexpr const char* kSheetName = "tiles.bmp";
 inline constexpr const char* kTilesetName = "tiles.tsj";
+
+// The largest map or tileset an import reads ("error: read '<path>'" beyond it): far above any
+// of 84 x 78 cells, however Tiled lays the text out.
+inline constexpr std::size_t kMaxTiledFileBytes = std::size_t{16} << 20;
 
 // The map of continent i: its BMP file's name with the extension ".tmj".
 [[nodiscard]] std::string tiled_map_name(int continent);

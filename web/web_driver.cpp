@@ -59,9 +59,6 @@ struct MadeFile {
   ByteBuffer bytes;
 };
 
-// mapedit reads no Tiled file larger than this, and says so with "error: read '<path>'".
-constexpr std::size_t kMaxTiledFileBytes = std::size_t{16} << 20;
-
 // The shape sheets under the names the demo target gives them.
 constexpr const char* kPc98SheetName = "egc-tiles.bmp";
 constexpr const char* kDosSheetName = "ega-tiles.bmp";
