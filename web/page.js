@@ -128,7 +128,8 @@
   }
 
   function sourceName() {
-    return state.edition === Edition.pc98 ? state.disk.name : dirName(state.map.name) || '.';
+    if (state.edition === Edition.pc98) return state.disk.name;
+    return dirName(state.map.name) || `${state.map.name} and ${state.tiles.name}`;
   }
 
   function baseName(path) {
@@ -398,10 +399,12 @@
   }
 
   // The files of a dropped folder, each with its path below the drop.
+  // Both taken at once: the drop's data is gone after the event.
   async function droppedFiles(dataTransfer) {
+    const plain = [...dataTransfer.files];
     const entries = [...dataTransfer.items]
       .map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null));
-    if (entries.some((entry) => !entry)) return [...dataTransfer.files];
+    if (entries.some((entry) => !entry)) return plain;
     const files = [];
     async function walk(entry) {
       if (entry.isFile) {
@@ -417,7 +420,12 @@
         }
       }
     }
-    for (const entry of entries) await walk(entry);
+    try {
+      for (const entry of entries) await walk(entry);
+    } catch (error) {
+      // A folder that cannot be read as one: the files themselves, without their paths.
+      return plain;
+    }
     return files;
   }
 

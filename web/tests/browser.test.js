@@ -386,6 +386,52 @@ describe('a shape bitmap', () => {
   });
 });
 
+describe('dropping files on the page', () => {
+  // Drags files from outside the page and drops them on it, as the browser delivers them.
+  async function drop(files) {
+    const cdp = await page.createCDPSession();
+    const data = { items: [], files, dragOperationsMask: 1 };
+    for (const type of ['dragEnter', 'dragOver', 'drop']) {
+      await cdp.send('Input.dispatchDragEvent', { type, x: 200, y: 200, data });
+    }
+    await cdp.detach();
+  }
+
+  async function dropAndWait(files, done) {
+    const before = await page.evaluate(() => document.querySelectorAll('#messages > div').length);
+    await drop(files);
+    await page.waitForFunction(done, { timeout: 60000 }, before);
+  }
+
+  it('knows the files by their names and contents, whatever they are called', async () => {
+    const dir = tempDir();
+    place(dir, { 'map.bin': fixture('demo', 'data', 'MAP.BIN'), 'EgaTiles.Bin': fixture('demo', 'data', 'EGATILES.BIN'),
+                 'my-tiles.dat': fixture('shapes', 'tiles-4.bmp'), 'orvane.img': fixture('demo', 'OV_Orvane.fdi') });
+    await dropAndWait([path.join(dir, 'map.bin'), path.join(dir, 'EgaTiles.Bin')], drawnAndReady);
+    assert.deepEqual(await page.$eval('canvas[data-map="1"]', (c) => [c.width, c.height]), [1344, 1248]);
+    assert.equal(await page.$eval('#messages', (m) => m.textContent.includes('dirmosaic: the maps of map.bin and EgaTiles.Bin')), true);
+    // A BMP file known by its content: its tiles of 8 x 8 pixels draw maps of 672 x 624.
+    await dropAndWait([path.join(dir, 'my-tiles.dat')], drawnAndReady);
+    assert.deepEqual(await page.$eval('canvas[data-map="1"]', (c) => [c.width, c.height]), [672, 624]);
+    await dropAndWait([path.join(dir, 'orvane.img')], drawnAndReady);
+    assert.equal(await page.$eval('#messages', (m) => m.textContent.includes('fdmosaic: the maps of orvane.img with the tiles of my-tiles.dat')), true);
+    await page.click('#shapes-off');
+    await page.waitForFunction(drawnAndReady, { timeout: 60000 }, 0);
+    assert.deepEqual(await page.$eval('canvas[data-map="1"]', (c) => [c.width, c.height]), [2688, 2496]);
+  });
+
+  it('takes the Tiled zip for the edit loop', async () => {
+    const zip = await download(link('tiled'));
+    const dir = tempDir();
+    fs.writeFileSync(path.join(dir, 'maps.zip'), zip.bytes);
+    await dropAndWait([path.join(dir, 'maps.zip')], () => document.querySelector('#downloads a[data-kind="import"][href]'));
+    assert.deepEqual((await jobLines('mapedit import')).slice(-1), ['[0 cells changed]']);
+    const result = await download(link('import'));
+    assert.equal(result.name, 'orvane.img');
+    assertSameBytes(result.bytes, fixture('demo', 'OV_Orvane.fdi'), 'the image imported unchanged');
+  });
+});
+
 describe('files that fail', () => {
   it('a cut D88 image: fdmosaic\'s lines, no maps, and the page goes on', async () => {
     const dir = tempDir();

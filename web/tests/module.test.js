@@ -304,6 +304,7 @@ for (const [edition, makeDemo] of [['PC-98', pc98Demo], ['DOS', dosDemo]]) {
         delete out['tiles.tsj'];
         return out;
       }],
+      ['a map larger than mapedit reads', (f) => ({ ...f, [kTiledFiles[2]]: f[kTiledFiles[2]] + ' '.repeat(16 << 20) })],
       ['a tileset of 8 columns', (f) => ({ ...f, 'tiles.tsj': JSON.stringify({ ...JSON.parse(f['tiles.tsj']), columns: 8 }) })],
     ];
     for (const [name, change] of refusals) {
