@@ -164,16 +164,32 @@
     cellBox.textContent = 'Point at a cell to see its code.';
   }
 
+  // The downloads in groups, each with what it is.
+  const kLinkGroups = {
+    'map-bmp': 'The maps, as fdmosaic and dirmosaic write them:',
+    'map-png': 'The maps as PNG:',
+    sheet: 'The tile sheet, as shapesheet writes it:',
+    tiled: 'The maps for Tiled, as mapedit export writes them:',
+    import: 'The game data with the edited maps, as mapedit import writes it:',
+  };
+
   // A download link; without bytes yet, a placeholder that gets them later.
   function addLink(kind, name, bytes, type, urls = state.urls) {
-    const item = document.createElement('li');
+    let group = downloads.querySelector(`li[data-group="${kind}"]`);
+    if (!group) {
+      group = document.createElement('li');
+      group.dataset.group = kind;
+      const label = document.createElement('span');
+      label.textContent = kLinkGroups[kind];
+      group.append(label);
+      downloads.append(group);
+    }
     const link = document.createElement('a');
     link.textContent = name;
     link.download = name;
     link.dataset.kind = kind;
     link.dataset.file = name;
-    item.append(link);
-    downloads.append(item);
+    group.append(' ', link);
     $('#save').hidden = false;
     if (bytes) setLinkBlob(link, new Blob([bytes], { type }), urls);
     return link;
@@ -283,7 +299,7 @@
         return;
       }
       releaseUrls(state.importUrls);
-      downloads.querySelectorAll('[data-kind="import"]').forEach((link) => link.parentNode.remove());
+      downloads.querySelectorAll('[data-group="import"]').forEach((group) => group.remove());
       const maps = entries.filter((entry) => /\.tmj$/i.test(entry.name));
       const folder = maps.length > 0 ? dirName(maps[0].name) : '';
       const target = state.edition === Edition.pc98 ? state.disk.name : state.map.name;
