@@ -74,7 +74,8 @@
 
     // A program's job on files ({role, name, bytes}); returns {status, outputs: [{name,
     // bytes}]} with status as the program's exit status.
-    // job: 'draw', 'sheet', 'export' or 'import' (options.folder: the maps' folder path).
+    // job: 'draw' (options.show: false to draw without handing the maps to onMapRows),
+    // 'sheet', 'export' or 'import' (options.folder: the maps' folder path).
     run(job, edition, files, options = {}) {
       return this.call((module) => {
         module._web_clear_outputs();
@@ -84,7 +85,7 @@
         }
         let status;
         if (job === 'draw') {
-          status = module._web_draw_maps(edition);
+          status = module._web_draw_maps(edition, options.show === false ? 0 : 1);
         } else if (job === 'sheet') {
           status = module._web_make_sheet(edition);
         } else if (job === 'export') {

@@ -155,8 +155,9 @@ bool show_map(int continent, const Bitmap& canvas, ByteBuffer& rgba) {
 }
 
 // fdmosaic (PC-98) or dirmosaic (DOS): the tiles (a shape bitmap's when one was given), the
-// canvas, the maps, then the four continents drawn, shown and kept as BMP files.
-int draw_maps(GameEdition edition) {
+// canvas, the maps, then the four continents drawn, kept as BMP files and, when show is
+// true, handed to the page.
+int draw_maps(GameEdition edition, bool show) {
   have_drawn_maps = false;
   const EditionBytes data = edition_bytes(edition);
   const InputFile* shape_file = find_input(FileRole::kShapeFile);
@@ -176,8 +177,8 @@ int draw_maps(GameEdition edition) {
   ByteBuffer rgba;
   bool shown = true;
   if (draw_continent_bitmaps(canvas, shapes, maps, *edition_traits(edition).cell_to_tile, files,
-                             [&rgba, &shown](int continent, const Bitmap& drawn) {
-                               shown = shown && show_map(continent, drawn, rgba);
+                             [&rgba, &shown, show](int continent, const Bitmap& drawn) {
+                               if (show) shown = shown && show_map(continent, drawn, rgba);
                              }) < 0) {
     return 1;
   }
@@ -341,8 +342,9 @@ EMSCRIPTEN_KEEPALIVE void web_clear_files() {
   inputs.shrink_to_fit();
 }
 
-EMSCRIPTEN_KEEPALIVE int web_draw_maps(int edition) {
-  return run_job([edition] { return draw_maps(edition_of(edition)); });
+// show: nonzero to hand each map to the page as it is drawn (web_show_map_rows).
+EMSCRIPTEN_KEEPALIVE int web_draw_maps(int edition, int show) {
+  return run_job([edition, show] { return draw_maps(edition_of(edition), show != 0); });
 }
 
 EMSCRIPTEN_KEEPALIVE int web_make_sheet(int edition) {

@@ -1,0 +1,168 @@
+// The web page's budgets, measured (never by the tests):
+//   - the page file: at most 1 MB (and its size gzipped, for the record);
+//   - the module's in-memory job (the game data's bytes in the module, then the tiles, the
+//     canvas, the maps and four BMP files in memory) under node: at most 3 times the native
+//     job in the same shape (BM_in_memory_job of mosaic_benchmarks, run here when given);
+//   - the module's memory after the PC-98 edition's jobs: at most 64 MiB;
+//   - in headless Chromium, from the file being set on #disk to the four maps drawn: at most
+//     1 s for the demo image (each run in a fresh tab of one browser).
+// Run from the repository root after the web build, the native build with tests (for
+// make_web_fixtures) and the bench build:
+//   node bench/web_page.js [ROUNDS]
+// Environment: MOSAIC_WEB_BUILD_DIR (build/web/web), MOSAIC_HOST_BUILD_DIR (build/release),
+// MOSAIC_BENCHMARKS (build/bench/bench/mosaic_benchmarks; the native job is left out when it
+// is missing), MOSAIC_CHROMIUM (/usr/bin/chromium).
+'use strict';
+
+const childProcess = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const zlib = require('node:zlib');
+
+const support = require('../web/tests/support.js');
+const puppeteer = require('../web/node_modules/puppeteer-core');
+
+const rounds = Number(process.argv[2] || 15);
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+function summary(values) {
+  return `median ${median(values).toFixed(1)} ms, min ${Math.min(...values).toFixed(1)}, ` +
+    `max ${Math.max(...values).toFixed(1)} (${values.length} runs)`;
+}
+
+function pageSize() {
+  const page = fs.readFileSync(path.join(support.webBuildDir, 'mosaic.html'));
+  const wasm = fs.statSync(path.join(support.webBuildDir, 'mosaic_web.wasm')).size;
+  console.log(`page: ${page.length} bytes (${zlib.gzipSync(page, { level: 9 }).length} gzipped); ` +
+              `the module's code ${wasm} bytes`);
+}
+
+// The native job: Google Benchmark's medians of BM_in_memory_job, in ms.
+function nativeJob() {
+  const program = process.env.MOSAIC_BENCHMARKS ||
+    path.join(support.sourceDir, 'build', 'bench', 'bench', 'mosaic_benchmarks');
+  if (!fs.existsSync(program)) return null;
+  const run = childProcess.spawnSync(program, [
+    '--benchmark_filter=BM_in_memory_job', `--benchmark_repetitions=${rounds}`,
+    '--benchmark_report_aggregates_only=true', '--benchmark_format=json'], { encoding: 'utf8' });
+  const results = JSON.parse(run.stdout).benchmarks.filter((b) => b.aggregate_name === 'median');
+  return { pc98: results.find((b) => b.name.includes('dos:0')).real_time,
+           dos: results.find((b) => b.name.includes('dos:1')).real_time };
+}
+
+// The module's job in the same shape: the files handed over once, then the job alone, its
+// outputs dropped after each run.
+async function moduleJob() {
+  const { Role, Edition, fixture, readBytes } = support;
+  const editions = {
+    pc98: [Edition.pc98, [[Role.diskImage, 'OV_Orvane.fdi', fixture('demo', 'OV_Orvane.fdi')]]],
+    dos: [Edition.dos, [[Role.mapFile, 'data/MAP.BIN', fixture('demo', 'data', 'MAP.BIN')],
+                        [Role.tilesFile, 'data/EGATILES.BIN', fixture('demo', 'data', 'EGATILES.BIN')]]],
+  };
+  const times = {};
+  let pc98Memory = 0;
+  for (const [label, [edition, files]] of Object.entries(editions)) {
+    const fresh = await support.startSession();
+    const fm = fresh.module;
+    for (const [role, name, file] of files) {
+      const bytes = readBytes(file);
+      const size = fm.lengthBytesUTF8(name) + 1;
+      const namePointer = fm._malloc(size);
+      fm.stringToUTF8(name, namePointer, size);
+      fm.HEAPU8.set(bytes, fm._web_add_file(role, namePointer, bytes.length));
+      fm._free(namePointer);
+    }
+    for (const show of [0, 1]) {
+      const runs = [];
+      for (let i = 0; i <= rounds; ++i) {
+        const start = process.hrtime.bigint();
+        if (fm._web_draw_maps(edition, show) !== 0) throw new Error('the job failed');
+        const end = process.hrtime.bigint();
+        fm._web_clear_outputs();
+        if (i > 0) runs.push(Number(end - start) / 1e6);  // the first run warms up
+      }
+      times[`${label}${show ? ' shown' : ''}`] = runs;
+    }
+    if (label === 'pc98') {
+      // The memory after every PC-98 job of the page: draw, sheet and export.
+      for (const job of [fm._web_make_sheet, fm._web_export_tiled]) {
+        if (job(edition) !== 0) throw new Error('the job failed');
+        fm._web_clear_outputs();
+      }
+      pc98Memory = fm.HEAPU8.length;
+    }
+  }
+  return { times, pc98Memory };
+}
+
+// Fresh tabs of one headless Chromium: the demo image set on #disk, the time from the page's
+// mark at the file's change event to its mark once the four maps are on their canvases, and
+// the time that puppeteer saw.
+async function browserRuns(file, selector) {
+  const browser = await puppeteer.launch({
+    executablePath: process.env.MOSAIC_CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync', '--disable-quic',
+           `--user-data-dir=${support.tempDir()}`],
+  });
+  const inPage = [];
+  const seen = [];
+  let first = null;
+  try {
+    for (let i = 0; i <= rounds; ++i) {
+      const page = await browser.newPage();
+      await page.goto(`file://${path.join(support.webBuildDir, 'mosaic.html')}`);
+      await page.waitForFunction(() => self.mosaicPage.session.module !== null);
+      const start = Date.now();
+      await (await page.$(selector)).uploadFile(...file);
+      await page.waitForFunction(() => document.body.dataset.drawn !== undefined, { polling: 2 });
+      const wall = Date.now() - start;
+      const measured = await page.evaluate(() =>
+        performance.measure('drawn', 'mosaic:file-set', 'mosaic:maps-drawn').duration);
+      await page.close();
+      if (i === 0) {
+        first = measured;  // the browser's first tab: kept apart
+      } else {
+        inPage.push(measured);
+        seen.push(wall);
+      }
+    }
+  } finally {
+    await browser.close();
+  }
+  return { inPage, seen, first };
+}
+
+(async () => {
+  pageSize();
+  const native = nativeJob();
+  const { times, pc98Memory } = await moduleJob();
+  for (const label of ['pc98', 'dos']) {
+    const module = median(times[label]);
+    console.log(`module job, ${label}: ${summary(times[label])}; shown on the page as well: ` +
+                `${summary(times[`${label} shown`])}`);
+    if (native) {
+      console.log(`  native job, ${label}: median ${native[label].toFixed(2)} ms; module/native ` +
+                  `${(module / native[label]).toFixed(2)}`);
+    }
+  }
+  console.log(`module memory after the PC-98 jobs: ${(pc98Memory / 1048576).toFixed(2)} MiB`);
+  const pc98 = await browserRuns([support.fixture('demo', 'OV_Orvane.fdi')], '#disk');
+  console.log(`Chromium, demo image set to four maps drawn: in the page ${summary(pc98.inPage)}; ` +
+              `as puppeteer saw it ${summary(pc98.seen)}; in the browser's first tab ` +
+              `${pc98.first.toFixed(1)} ms`);
+  const dos = await browserRuns([support.fixture('demo', 'data', 'MAP.BIN'),
+                                 support.fixture('demo', 'data', 'EGATILES.BIN')], '#data');
+  console.log(`Chromium, DOS files set to four maps drawn: in the page ${summary(dos.inPage)}; ` +
+              `as puppeteer saw it ${summary(dos.seen)}; in the browser's first tab ` +
+              `${dos.first.toFixed(1)} ms`);
+})().catch((error) => {
+  console.log(`web_page.js: ${error.stack || error}`);
+  process.exit(1);
+});
