@@ -11,6 +11,7 @@
 #   share/doc/mosaic/copyright         (the licence as Debian expects it)
 #   share/doc/mosaic/changelog.gz      (CHANGELOG.md in Debian's changelog form)
 #   share/mosaic/demo/...              demo/...  (OV_Orvane.fdi, data/MAP.BIN, data/EGATILES.BIN)
+#   share/mosaic/mosaic.html           mosaic.html (the web page, when it has been built)
 #   share/lintian/overrides/mosaic     (only in the Debian package: component "debian")
 include(GNUInstallDirs)
 
@@ -55,6 +56,18 @@ if(TARGET make_demo_data)
   install(FILES "${mosaic_demo_dir}/OV_Orvane.fdi" DESTINATION ${demo_destination})
   install(FILES "${mosaic_demo_dir}/data/MAP.BIN" "${mosaic_demo_dir}/data/EGATILES.BIN"
     DESTINATION ${demo_destination}/data)
+endif()
+
+# The web page, made by the `web` preset with Emscripten (a build of its own, so this one
+# cannot make it): installed when it has been built. The packages must hold it, and CPack stops
+# without it (packaging/cpack_project_config.cmake).
+set(MOSAIC_WEB_PAGE "${PROJECT_SOURCE_DIR}/build/web/web/mosaic.html" CACHE FILEPATH
+  "The web page that installing and the packages take (made by the web preset)")
+set(CPACK_MOSAIC_WEB_PAGE "${MOSAIC_WEB_PAGE}")
+if(WIN32)
+  install(FILES "${MOSAIC_WEB_PAGE}" DESTINATION . OPTIONAL)
+else()
+  install(FILES "${MOSAIC_WEB_PAGE}" DESTINATION ${CMAKE_INSTALL_DATADIR}/mosaic OPTIONAL)
 endif()
 
 if(WIN32)

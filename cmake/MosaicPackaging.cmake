@@ -40,7 +40,8 @@ edition's FDI floppy disk image, dirmosaic the DOS edition's data directory.
 Either can draw with tiles of the user's own from a BMP file, and shapesheet
 writes the game's own tiles into such a file to edit. mapedit exports the
 continents as maps for the Tiled map editor and imports them back.
-Demo data to try them on is in /usr/share/mosaic/demo.")
+Demo data to try them on is in /usr/share/mosaic/demo. The web page
+/usr/share/mosaic/mosaic.html does the same in a browser, offline.")
 endif()
 
 include(CPack)
