@@ -2,7 +2,8 @@
 //   - the page file: at most 1 MB (and its size gzipped, for the record);
 //   - the module's in-memory job (the game data's bytes in the module, then the tiles, the
 //     canvas, the maps and four BMP files in memory) under node: at most 3 times the native
-//     job in the same shape (BM_in_memory_job of mosaic_benchmarks, run here when given);
+//     job in the same shape (BM_in_memory_job of mosaic_benchmarks, run here in turns with
+//     the module, each round its own ratio);
 //   - the module's memory after the PC-98 edition's jobs: at most 64 MiB;
 //   - in headless Chromium, from the file being set on #disk to the four maps drawn: at most
 //     1 s for the demo image (each run in a fresh tab of one browser).
@@ -42,62 +43,87 @@ function pageSize() {
               `the module's code ${wasm} bytes`);
 }
 
-// The native job: Google Benchmark's medians of BM_in_memory_job, in ms.
-function nativeJob() {
+// The native job in a process of its own: Google Benchmark's time of BM_in_memory_job (ms)
+// for the edition (0: PC-98, 1: DOS) over a short run; null without the benchmark program.
+function nativeJob(edition) {
   const program = process.env.MOSAIC_BENCHMARKS ||
     path.join(support.sourceDir, 'build', 'bench', 'bench', 'mosaic_benchmarks');
   if (!fs.existsSync(program)) return null;
   const run = childProcess.spawnSync(program, [
-    '--benchmark_filter=BM_in_memory_job', `--benchmark_repetitions=${rounds}`,
-    '--benchmark_report_aggregates_only=true', '--benchmark_format=json'], { encoding: 'utf8' });
-  const results = JSON.parse(run.stdout).benchmarks.filter((b) => b.aggregate_name === 'median');
-  return { pc98: results.find((b) => b.name.includes('dos:0')).real_time,
-           dos: results.find((b) => b.name.includes('dos:1')).real_time };
+    `--benchmark_filter=BM_in_memory_job/dos:${edition}/`, '--benchmark_min_time=0.3',
+    '--benchmark_format=json'], { encoding: 'utf8' });
+  return JSON.parse(run.stdout).benchmarks[0].real_time;
 }
 
-// The module's job in the same shape: the files handed over once, then the job alone, its
-// outputs dropped after each run.
-async function moduleJob() {
+// A module with the edition's demo files handed over once.
+async function moduleWithDemo(label) {
   const { Role, Edition, fixture, readBytes } = support;
   const editions = {
     pc98: [Edition.pc98, [[Role.diskImage, 'OV_Orvane.fdi', fixture('demo', 'OV_Orvane.fdi')]]],
     dos: [Edition.dos, [[Role.mapFile, 'data/MAP.BIN', fixture('demo', 'data', 'MAP.BIN')],
                         [Role.tilesFile, 'data/EGATILES.BIN', fixture('demo', 'data', 'EGATILES.BIN')]]],
   };
-  const times = {};
-  let pc98Memory = 0;
-  for (const [label, [edition, files]] of Object.entries(editions)) {
-    const fresh = await support.startSession();
-    const fm = fresh.module;
-    for (const [role, name, file] of files) {
-      const bytes = readBytes(file);
-      const size = fm.lengthBytesUTF8(name) + 1;
-      const namePointer = fm._malloc(size);
-      fm.stringToUTF8(name, namePointer, size);
-      fm.HEAPU8.set(bytes, fm._web_add_file(role, namePointer, bytes.length));
-      fm._free(namePointer);
-    }
-    for (const show of [0, 1]) {
-      const runs = [];
-      for (let i = 0; i <= rounds; ++i) {
-        const start = process.hrtime.bigint();
-        if (fm._web_draw_maps(edition, show) !== 0) throw new Error('the job failed');
-        const end = process.hrtime.bigint();
-        fm._web_clear_outputs();
-        if (i > 0) runs.push(Number(end - start) / 1e6);  // the first run warms up
-      }
-      times[`${label}${show ? ' shown' : ''}`] = runs;
-    }
-    if (label === 'pc98') {
-      // The memory after every PC-98 job of the page: draw, sheet and export.
-      for (const job of [fm._web_make_sheet, fm._web_export_tiled]) {
-        if (job(edition) !== 0) throw new Error('the job failed');
-        fm._web_clear_outputs();
-      }
-      pc98Memory = fm.HEAPU8.length;
+  const [edition, files] = editions[label];
+  const module = (await support.startSession()).module;
+  for (const [role, name, file] of files) {
+    const bytes = readBytes(file);
+    const size = module.lengthBytesUTF8(name) + 1;
+    const namePointer = module._malloc(size);
+    module.stringToUTF8(name, namePointer, size);
+    module.HEAPU8.set(bytes, module._web_add_file(role, namePointer, bytes.length));
+    module._free(namePointer);
+  }
+  return { module, edition };
+}
+
+// The module's job in the same shape: the files handed over once, then the job alone, its
+// outputs dropped after each run; the median of runs (ms), after one run that warms up.
+function moduleJob({ module, edition }, show, runs) {
+  const times = [];
+  for (let i = 0; i <= runs; ++i) {
+    const start = process.hrtime.bigint();
+    if (module._web_draw_maps(edition, show) !== 0) throw new Error('the job failed');
+    const end = process.hrtime.bigint();
+    module._web_clear_outputs();
+    if (i > 0) times.push(Number(end - start) / 1e6);
+  }
+  return times;
+}
+
+// Alternating rounds of the native job and the module's, so that both meet the same load:
+// each round's module/native ratio, and the times.
+async function moduleAgainstNative(label, edition) {
+  const demo = await moduleWithDemo(label);
+  const ratios = [];
+  const native = [];
+  const module = [];
+  const shown = [];
+  for (let round = 0; round < rounds; ++round) {
+    const nativeTime = nativeJob(edition);
+    const moduleTime = median(moduleJob(demo, 0, 5));
+    shown.push(median(moduleJob(demo, 1, 3)));
+    module.push(moduleTime);
+    if (nativeTime !== null) {
+      native.push(nativeTime);
+      ratios.push(moduleTime / nativeTime);
     }
   }
-  return { times, pc98Memory };
+  console.log(`module job, ${label}: ${summary(module)}; with the maps shown as well: ` +
+              `${summary(shown)}`);
+  if (ratios.length > 0) {
+    console.log(`  native job, ${label}: ${summary(native)}; module/native per round: median ` +
+                `${median(ratios).toFixed(2)}, min ${Math.min(...ratios).toFixed(2)}, ` +
+                `max ${Math.max(...ratios).toFixed(2)}`);
+  }
+  if (label === 'pc98') {
+    // The memory after every PC-98 job of the page: draw, sheet and export.
+    for (const job of [demo.module._web_make_sheet, demo.module._web_export_tiled]) {
+      if (job(demo.edition) !== 0) throw new Error('the job failed');
+      demo.module._web_clear_outputs();
+    }
+    console.log(`module memory after the PC-98 jobs: ` +
+                `${(demo.module.HEAPU8.length / 1048576).toFixed(2)} MiB`);
+  }
 }
 
 // Fresh tabs of one headless Chromium: the demo image set on #disk, the time from the page's
@@ -141,18 +167,8 @@ async function browserRuns(file, selector) {
 
 (async () => {
   pageSize();
-  const native = nativeJob();
-  const { times, pc98Memory } = await moduleJob();
-  for (const label of ['pc98', 'dos']) {
-    const module = median(times[label]);
-    console.log(`module job, ${label}: ${summary(times[label])}; shown on the page as well: ` +
-                `${summary(times[`${label} shown`])}`);
-    if (native) {
-      console.log(`  native job, ${label}: median ${native[label].toFixed(2)} ms; module/native ` +
-                  `${(module / native[label]).toFixed(2)}`);
-    }
-  }
-  console.log(`module memory after the PC-98 jobs: ${(pc98Memory / 1048576).toFixed(2)} MiB`);
+  await moduleAgainstNative('pc98', 0);
+  await moduleAgainstNative('dos', 1);
   const pc98 = await browserRuns([support.fixture('demo', 'OV_Orvane.fdi')], '#disk');
   console.log(`Chromium, demo image set to four maps drawn: in the page ${summary(pc98.inPage)}; ` +
               `as puppeteer saw it ${summary(pc98.seen)}; in the browser's first tab ` +
