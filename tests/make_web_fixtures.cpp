@@ -166,24 +166,29 @@ void write_hostile(const fs::path& dir, const DemoFiles& demo) {
   write(dir / "shapes" / "cut-10.bmp", cut(shape, 10));
   write(dir / "shapes" / "cut-54.bmp", cut(shape, 54));
   write(dir / "shapes" / "cut-half.bmp", cut(shape, shape.size() / 2));
-  Bytes odd_bits = shape;
-  put16(odd_bits, 28, 3);
-  write(dir / "shapes" / "bits-3.bmp", odd_bits);
-  Bytes compressed = shape;
-  put32(compressed, 30, 1);
-  write(dir / "shapes" / "compressed.bmp", compressed);
-  Bytes zero_width = shape;
-  put32(zero_width, 18, 0);
-  write(dir / "shapes" / "zero-width.bmp", zero_width);
-  Bytes wide = shape;
-  put32(wide, 18, 0x7FFFFFF0);
-  write(dir / "shapes" / "wide.bmp", wide);
-  Bytes top_down = shape;
-  put32(top_down, 22, static_cast<std::uint32_t>(-16));
-  write(dir / "shapes" / "top-down.bmp", top_down);
-  Bytes not_16_by_4 = shape_bitmap(4, 8);
-  put32(not_16_by_4, 18, 60);
-  write(dir / "shapes" / "not-16-by-4.bmp", not_16_by_4);
+  // Header fields that lie: [name, offset, value] (the bit count is 16 bits, the rest 32).
+  struct HeaderLie {
+    const char* name;
+    std::size_t offset;
+    std::uint32_t value;
+  };
+  const HeaderLie header_lies[] = {
+      {"bits-3.bmp", 28, 3},
+      {"compressed.bmp", 30, 1},
+      {"zero-width.bmp", 18, 0},
+      {"wide.bmp", 18, 0x7FFFFFF0},
+      {"top-down.bmp", 22, static_cast<std::uint32_t>(-16)},
+      {"not-16-by-4.bmp", 18, 60},
+  };
+  for (const HeaderLie& lie : header_lies) {
+    Bytes bytes = shape;
+    if (lie.offset == 28) {
+      put16(bytes, lie.offset, static_cast<std::uint16_t>(lie.value));
+    } else {
+      put32(bytes, lie.offset, lie.value);
+    }
+    write(dir / "shapes" / lie.name, bytes);
+  }
   for (int i = 0; i < 8; ++i) {
     write(dir / "shapes" / ("changed-" + std::to_string(i) + ".bmp"),
           mutated(shape, 0, 54 + 1024, 1 + i % 3, numbers));
