@@ -147,7 +147,7 @@ async function browserRuns(file, selector) {
       await page.waitForFunction(() => self.mosaicPage.session.module !== null);
       const start = Date.now();
       await (await page.$(selector)).uploadFile(...file);
-      await page.waitForFunction(() => document.body.dataset.drawn !== undefined, { polling: 2 });
+      await page.waitForFunction(() => document.body.dataset.drawn !== undefined, { polling: 'mutation' });
       const wall = Date.now() - start;
       const measured = await page.evaluate(() =>
         performance.measure('drawn', 'mosaic:file-set', 'mosaic:maps-drawn').duration);

@@ -75,7 +75,7 @@
         painter.canvases[continent] = canvas;
       }
       const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
-      canvas.getContext('2d').putImageData(new ImageData(pixels, width, rows), 0, top);
+      canvas.getContext('2d', { alpha: false }).putImageData(new ImageData(pixels, width, rows), 0, top);
       if (top + rows === height) {
         painter.canvases[continent] = null;
         showMap(continent, canvas);
@@ -107,6 +107,18 @@
       }
       return null;
     }
+  }
+
+  // Resolves once the browser has drawn a frame with what is on the page now (or after a
+  // fifth of a second, in a tab the browser does not draw).
+  function nextFrame() {
+    return new Promise((resolve) => {
+      const timer = setTimeout(resolve, 200);
+      requestAnimationFrame(() => setTimeout(() => {
+        clearTimeout(timer);
+        resolve();
+      }, 0));
+    });
   }
 
   // Jobs one after another, never two at once.
@@ -153,6 +165,9 @@
   }
 
   function clearResults() {
+    // For the tests and the benchmark: nothing drawn, nothing ready.
+    delete document.body.dataset.drawn;
+    delete document.body.dataset.ready;
     releaseUrls(state.urls);
     releaseUrls(state.importUrls);
     downloads.replaceChildren();
@@ -251,11 +266,11 @@
         return;
       }
       for (const file of drawn.outputs) addLink('map-bmp', file.name, file.bytes, 'image/bmp');
-      // For the benchmark: the four maps are on their canvases.
+      // The rest once the maps are on the screen.
+      await nextFrame();
+      // For the benchmark: the four maps drawn and shown.
       performance.mark('mosaic:maps-drawn');
       document.body.dataset.drawn = String(opening);
-      // The rest after the maps have been seen.
-      await new Promise((resolve) => setTimeout(resolve, 0));
       if (opening !== state.opening) return;
       await makeExtras(opening, drawn.outputs.map((file) => file.name));
     });
@@ -265,12 +280,16 @@
     const pngLinks = bmpNames.map((name) =>
       addLink('map-png', name.replace(/\.bmp$/i, '.png'), null));
     const sheetEdition = state.edition;
+    await nextFrame();
+    if (opening !== state.opening) return;
     announce(`shapesheet: the tiles of ${sourceName()}`);
     const sheet = await guarded((s) => s.run('sheet', sheetEdition, dataFiles()));
     if (opening !== state.opening) return;
     if (sheet && sheet.status === 0) {
       for (const file of sheet.outputs) addLink('sheet', file.name, file.bytes, 'image/bmp');
     }
+    await nextFrame();
+    if (opening !== state.opening) return;
     announce(`mapedit export: the Tiled maps of ${sourceName()}`);
     const tiled = await guarded((s) => s.run('export', sheetEdition, dataFiles()));
     if (opening !== state.opening) return;
