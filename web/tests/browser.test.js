@@ -268,12 +268,21 @@ for (const edition of ['PC-98', 'DOS']) {
       }
     });
 
-    it('zooms to 1:1 and 2:1 and back to the window\'s width', async () => {
+    it('zooms to 1:1 and 2:1, pans by dragging, and fits the window again', async () => {
       for (const [zoom, factor] of [['1', 1], ['2', 2]]) {
         await page.click(`[data-zoom="${zoom}"]`);
         const [width, backing] = await page.$eval('canvas[data-map="1"]', (c) => [c.clientWidth, c.width]);
         assert.equal(width, backing * factor);
       }
+      // A drag to the upper left moves the view to the lower right by as much.
+      const viewport = await page.$('figure[data-continent="1"] .viewport');
+      await viewport.evaluate((v) => { v.scrollIntoView(); v.scrollLeft = 0; v.scrollTop = 0; });
+      const box = await viewport.boundingBox();
+      await page.mouse.move(box.x + 300, box.y + 200);
+      await page.mouse.down();
+      await page.mouse.move(box.x + 200, box.y + 150, { steps: 5 });
+      await page.mouse.up();
+      assert.deepEqual(await viewport.evaluate((v) => [v.scrollLeft, v.scrollTop]), [100, 50]);
       await page.click('[data-zoom="fit"]');
       // The whole map in its window, as wide or as high as the window.
       const [width, height, boxWidth, boxHeight, scrollWidth, scrollHeight] = await page.$eval(
