@@ -116,8 +116,14 @@ bool rgba_rows(const Bitmap& canvas, std::span<const std::uint8_t> part, std::in
   const std::size_t pixels =
       static_cast<std::size_t>(canvas.width) * static_cast<std::size_t>(rows);
   if (canvas.bit_count <= 8) {
-    if (rgba.size() < pixels * 4) rgba.resize(pixels * 4);
-    std::array<std::array<std::uint8_t, 4>, 256> colours{};
+    try {
+      if (rgba.size() < pixels * 4) rgba.resize(pixels * 4);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    // An index beyond the palette is black, as in a BMP file.
+    std::array<std::array<std::uint8_t, 4>, 256> colours;
+    colours.fill({0, 0, 0, 255});
     for (std::size_t i = 0; i < canvas.palette.size() && i < colours.size(); ++i) {
       const PaletteEntry& entry = canvas.palette[i];
       colours[i] = {entry.red, entry.green, entry.blue, 255};
@@ -366,16 +372,20 @@ EMSCRIPTEN_KEEPALIVE int web_output_count() {
   return static_cast<int>(outputs.size());
 }
 
+// Output i (0 to web_output_count() - 1): its name, bytes and size; "", null and 0 for others.
 EMSCRIPTEN_KEEPALIVE const char* web_output_name(int i) {
-  return outputs[static_cast<std::size_t>(i)].name.c_str();
+  return i >= 0 && i < web_output_count() ? outputs[static_cast<std::size_t>(i)].name.c_str() : "";
 }
 
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_output_data(int i) {
-  return outputs[static_cast<std::size_t>(i)].bytes.data();
+  return i >= 0 && i < web_output_count() ? outputs[static_cast<std::size_t>(i)].bytes.data()
+                                          : nullptr;
 }
 
 EMSCRIPTEN_KEEPALIVE std::uint32_t web_output_size(int i) {
-  return static_cast<std::uint32_t>(outputs[static_cast<std::size_t>(i)].bytes.size());
+  return i >= 0 && i < web_output_count()
+             ? static_cast<std::uint32_t>(outputs[static_cast<std::size_t>(i)].bytes.size())
+             : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void web_clear_outputs() {
