@@ -144,6 +144,12 @@ std::string in_folder(const std::string& folder, const std::string& name) {
   return folder + tool_directory_separator() + name;
 }
 
+// The line that ends an import into the demo layout: what it replaced.
+std::string replaced_line(Edition edition) {
+  return edition == Edition::kDisk ? "[MAP.BIN in 'OV_Orvane.fdi' replaced]"
+                                   : "['" + in_folder("data", "MAP.BIN") + "' replaced]";
+}
+
 // Draws the four maps with the edition's map tool into dir/into and returns the files.
 std::array<Bytes, 4> draw_maps(Edition edition, const fs::path& dir, const std::string& into) {
   const ProgramResult result = edition == Edition::kDisk
@@ -296,7 +302,7 @@ TEST_P(RoundTripTest, TiledsOwnSaveImportsToTheSameBytes) {
     const ProgramResult imported = mapedit(c.edition, dir, "import", "resaved", {"--overwrite"});
     EXPECT_EQ(imported.exit_status, 0) << imported.out;
     Lines expected = kMapTitleLines;
-    expected.push_back("[0 cells changed]");
+    expected.insert(expected.end(), {"[0 cells changed]", replaced_line(c.edition)});
     EXPECT_EQ(split_lines(imported.out), expected);
     EXPECT_TRUE(read_file(game_file(dir, c.edition)) == before);
   }
@@ -374,11 +380,12 @@ TEST_P(EditTest, ChangesExactlyTheEditedCells) {
 
   const ProgramResult imported = mapedit(edition, dir, "import", kFolder, {}, "y");
   ASSERT_EQ(imported.exit_status, 0) << imported.out;
-  const std::string written =
-      edition == Edition::kDisk ? "OV_Orvane.fdi" : in_folder("data", "MAP.BIN");
+  // The question names what is replaced: MAP.BIN inside the image, or the data folder's file.
+  const std::string replaced = edition == Edition::kDisk ? "MAP.BIN in 'OV_Orvane.fdi'"
+                                                         : "'" + in_folder("data", "MAP.BIN") + "'";
   Lines lines = kMapTitleLines;
-  lines.insert(lines.end(),
-               {"[6 cells changed]", "'" + written + "' already exists", "overwrite ? (Y or N): "});
+  lines.insert(lines.end(), {"[6 cells changed]", replaced + " will be replaced",
+                             "overwrite ? (Y or N): [" + replaced + " replaced]"});
   EXPECT_EQ(split_lines(imported.out), lines);
 
   const std::array<Bytes, 4> new_maps = draw_maps(edition, dir, "new");
