@@ -26,6 +26,7 @@
 #include "testsupport/file_bytes.h"
 #include "testsupport/floppy_builders.h"
 #include "testsupport/map_outputs.h"
+#include "testsupport/random_bytes.h"
 #include "testsupport/run_program.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/tiled_fixture.h"
@@ -69,14 +70,6 @@ struct GameData {
 GameData demo_data(Edition edition) {
   static const DemoFiles files = make_demo_files();
   return {files.map_file, edition == Edition::kDisk ? files.egc_tile_file : files.ega_tile_file};
-}
-
-Bytes random_bytes(std::size_t size, unsigned seed) {
-  Bytes bytes(size);
-  std::mt19937 random(seed);
-  for (std::uint8_t& b : bytes)
-    b = static_cast<std::uint8_t>(random());
-  return bytes;
 }
 
 // Random tiles in the edition's tile file, and a random MAP.BIN: every code in every continent.

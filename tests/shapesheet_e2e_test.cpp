@@ -30,6 +30,7 @@
 #include "testsupport/fdi_builder.h"
 #include "testsupport/file_bytes.h"
 #include "testsupport/map_outputs.h"
+#include "testsupport/random_bytes.h"
 #include "testsupport/reference_render.h"
 #include "testsupport/run_program.h"
 
@@ -105,14 +106,6 @@ const DemoFiles& demo_files() {
 GameData demo_data(Edition edition) {
   const DemoFiles& files = demo_files();
   return {files.map_file, edition == Edition::kDisk ? files.egc_tile_file : files.ega_tile_file};
-}
-
-Bytes random_bytes(std::size_t size, unsigned seed) {
-  Bytes bytes(size);
-  std::mt19937 random(seed);
-  for (std::uint8_t& b : bytes)
-    b = static_cast<std::uint8_t>(random());
-  return bytes;
 }
 
 // The edition's decoded sheet in its loader's layout (16 tiles across; 10 slot rows for the
