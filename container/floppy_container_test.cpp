@@ -61,7 +61,7 @@ class FloppyContainerTest : public DiskImageTest {
   // The volume as the FAT code sees it: from the volume offset to the end of the data.
   Bytes flat_volume() const {
     return Bytes(image_.image_data.begin() + image_.volume_offset,
-                 image_.image_data.begin() + image_.image_length);
+                 image_.image_data.begin() + static_cast<std::ptrdiff_t>(image_.image_length));
   }
 
   std::string read_map(Bytes& buffer) {
