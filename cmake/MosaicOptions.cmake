@@ -20,6 +20,9 @@ endif()
 add_library(mosaic_warnings INTERFACE)
 target_compile_options(mosaic_warnings INTERFACE
   $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow>
+  # Clang alone names a 64-bit value narrowed to 32 bits, which a 32-bit target (the browser's)
+  # meets wherever a 64-bit size or offset becomes a size_t or streamsize.
+  $<$<CXX_COMPILER_ID:Clang>:-Wshorten-64-to-32>
   $<$<AND:$<CXX_COMPILER_ID:GNU,Clang>,$<BOOL:${MOSAIC_WERROR}>>:-Werror>)
 
 if(MOSAIC_SANITIZE)
