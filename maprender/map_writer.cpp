@@ -34,6 +34,10 @@ int may_replace(const char* file_name, int overwrite, std::istream& answers) {
 
 namespace {
 
+void print_read_only(const char* file_name) {
+  std::printf("error: '%s' is read-only\n", file_name);
+}
+
 void print_open_failure(const char* file_name) {
   std::printf("error: open '%s'\n", file_name);
 }
@@ -72,6 +76,9 @@ int save_whole(const char* file_name, const BitmapHeader& header, const Bitmap& 
   switch (result) {
     case SaveResult::kSaved:
       return 0;
+    case SaveResult::kReadOnly:
+      print_read_only(file_name);
+      return kMaprenderError;
     case SaveResult::kOpenFailed:
       print_open_failure(file_name);
       return kMaprenderError;
@@ -84,6 +91,12 @@ int save_whole(const char* file_name, const BitmapHeader& header, const Bitmap& 
 
 }  // namespace
 
+int refuse_read_only(const char* file_name) {
+  if (!is_read_only(file_name)) return 0;
+  print_read_only(file_name);
+  return kMaprenderError;
+}
+
 int write_map_bitmap(const char* file_name, const Bitmap& canvas, int overwrite,
                      std::istream& answers, OutputFile output) {
   BitmapHeader header;
@@ -92,6 +105,8 @@ int write_map_bitmap(const char* file_name, const Bitmap& canvas, int overwrite,
     std::printf("error: create bitmap header\n");
     return kMaprenderError;
   }
+  // A yes could not be honoured for a read-only file: it is refused before the question.
+  if (output == OutputFile::kUserFile && refuse_read_only(file_name) < 0) return kMaprenderError;
   if (may_replace(file_name, overwrite, answers) == 0) return kMaprenderError;
   return output == OutputFile::kUserFile ? save_whole(file_name, header, canvas)
                                          : write_in_place(file_name, header, canvas);
