@@ -457,14 +457,26 @@ std::vector<std::string> tree(const fs::path& dir) {
   return names;
 }
 
+// The edition's random game data in dir, exported into dir/maps.
+void put_exported_data(const fs::path& dir, Edition edition, unsigned seed) {
+  put_game_data(dir, edition, random_data(edition, seed));
+  ASSERT_EQ(mapedit(edition, dir, "export", kFolder).exit_status, 0);
+}
+
+// An expected line with "{maps}" standing for the folder and its separator.
+std::string in_maps(std::string line) {
+  for (std::size_t at = line.find("{maps}"); at != std::string::npos; at = line.find("{maps}"))
+    line.replace(at, 6, in_folder(kFolder, ""));
+  return line;
+}
+
 class RefusalTest : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(RefusalTest, SaysWhyEndsWithOneAndWritesNothing) {
   const RefusalCase& c = GetParam();
   const TempDir work;
   const fs::path& dir = work.path();
-  put_game_data(dir, c.edition, random_data(c.edition, 21));
-  ASSERT_EQ(mapedit(c.edition, dir, "export", kFolder).exit_status, 0);
+  ASSERT_NO_FATAL_FAILURE(put_exported_data(dir, c.edition, 21));
   c.damage(dir);
   const Bytes before = read_file(game_file(dir, c.edition));
   const std::vector<std::string> files = tree(dir);
@@ -473,11 +485,7 @@ TEST_P(RefusalTest, SaysWhyEndsWithOneAndWritesNothing) {
   EXPECT_EQ(imported.exit_status, 1);
   const Lines lines = split_lines(imported.out);
   ASSERT_FALSE(lines.empty());
-  std::string expected = c.last_line;
-  for (std::size_t at = expected.find("{maps}"); at != std::string::npos;
-       at = expected.find("{maps}"))
-    expected.replace(at, 6, in_folder(kFolder, ""));
-  EXPECT_EQ(lines.back(), expected);
+  EXPECT_EQ(lines.back(), in_maps(c.last_line));
   EXPECT_TRUE(read_file(game_file(dir, c.edition)) == before);
   EXPECT_EQ(tree(dir), files);
 }
@@ -620,19 +628,16 @@ TEST_P(ReadOnlyTest, IsRefusedAndKeptAsItWas) {
   const ReadOnlyCase& c = GetParam();
   const TempDir work;
   const fs::path& dir = work.path();
-  put_game_data(dir, c.edition, random_data(c.edition, 41));
-  ASSERT_EQ(mapedit(c.edition, dir, "export", kFolder).exit_status, 0);
+  ASSERT_NO_FATAL_FAILURE(put_exported_data(dir, c.edition, 41));
   const Bytes before = read_file(dir / c.file);
   const std::vector<std::string> files = tree(dir);
   const ReadOnlyMark read_only(dir / c.file);
 
   const ProgramResult result = mapedit(c.edition, dir, c.action, kFolder, c.extra, c.answers);
   EXPECT_EQ(result.exit_status, 1);
-  Lines expected = c.expected;
-  for (std::string& line : expected) {
-    for (std::size_t at = line.find("{maps}"); at != std::string::npos; at = line.find("{maps}"))
-      line.replace(at, 6, in_folder(kFolder, ""));
-  }
+  Lines expected;
+  for (const std::string& line : c.expected)
+    expected.push_back(in_maps(line));
   EXPECT_EQ(split_lines(result.out), expected);
   EXPECT_TRUE(read_file(dir / c.file) == before);
   EXPECT_EQ(tree(dir), files);
