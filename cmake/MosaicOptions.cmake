@@ -7,8 +7,9 @@ option(MOSAIC_REQUIRE_TESTS "Stop when the tests cannot be built (GoogleTest mis
 #   default         the project's choice: on Linux as static-runtime, so that a build from
 #                   source starts as fast as the packaged programs (the dynamic C++ runtime
 #                   costs about 3 ms and 40 page faults of every run); a sanitizer or fuzzer
-#                   build keeps the toolchain's link, whose sanitizer runtimes expect the shared
-#                   C++ runtime;
+#                   build keeps the shared runtime: AddressSanitizer intercepts the exceptions
+#                   thrown inside it (__cxa_throw), which a static libstdc++ bypasses, leaving
+#                   stale stack poison behind, and ThreadSanitizer does not support it at all;
 #   shared          as the toolchain does it: libstdc++ and libgcc as shared libraries;
 #   static-runtime  libstdc++ and libgcc inside each program, glibc shared;
 #   static          everything inside (the packages use it: the programs then run on any Linux
