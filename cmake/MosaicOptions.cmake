@@ -6,7 +6,7 @@ option(MOSAIC_REQUIRE_TESTS "Stop when the tests cannot be built (GoogleTest mis
 # How the programs link their runtime:
 #   default         the project's choice: on Linux as static-runtime, so that a build from
 #                   source starts as fast as the packaged programs (the dynamic C++ runtime
-#                   costs about 3 ms and 40 page faults of every run); a sanitizer or fuzzer
+#                   costs about 3 ms and 45 page faults of every run); a sanitizer or fuzzer
 #                   build keeps the shared runtime: AddressSanitizer intercepts the exceptions
 #                   thrown inside it (__cxa_throw), which a static libstdc++ bypasses, leaving
 #                   stale stack poison behind, and ThreadSanitizer does not support it at all;
