@@ -50,8 +50,8 @@ std::wstring final_path_of(HANDLE handle) {
 }
 
 // Opens an existing target for writing without changing it: that is what tells a file that
-// may not be written or a directory in the way, which must never be replaced. A regular file's own
-// name, past any link, goes to resolved, so that the link stays a link.
+// may not be written or a directory in the way, which must never be replaced. A regular
+// file's own name, past any link, goes to resolved, so that the link stays a link.
 Target classify(const std::wstring& path, std::wstring& resolved) {
   const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
