@@ -62,12 +62,17 @@ int run_export(const MapeditSettings& settings, std::istream& answers) {
 }
 
 // The question before MAP.BIN goes back, which names what is replaced: MAP.BIN inside the disk
-// image, or the data directory's MAP.BIN. A no, or no answer, refuses with the line of a failed
-// write. Returns 1 to go on, 0 after the refusal.
+// image, or the data directory's MAP.BIN. A read-only file is refused before it; a no, or no
+// answer, refuses with the line of a failed write. Returns 1 to go on, 0 after the refusal.
 int may_write_back(const MapeditSettings& settings, const GameMap& game_map,
                    std::istream& answers) {
   const char* path = game_map.path.c_str();
   const bool in_image = game_map.edition == GameEdition::kPc98;
+  // A yes could not be honoured for a read-only file: it is refused before the question.
+  if (refuse_read_only(path) < 0) {
+    if (in_image) std::printf("error: write disk image '%s'\n", path);
+    return 0;
+  }
   if (settings.overwrite != 0) return 1;
   if (in_image) {
     std::printf("MAP.BIN in '%s' will be replaced\n", path);
