@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <random>
 #include <sstream>
 #include <streambuf>
@@ -128,7 +129,8 @@ TEST_P(StoredRow, PacksAndPadsThePixelBytes) {
   const Written w = write_to_memory(header, {}, c.pixels);
   ASSERT_EQ(w.result, 0);
   ASSERT_EQ(w.file.size(), header.file_size);
-  EXPECT_EQ(Bytes(w.file.begin() + header.data_offset, w.file.end()), c.stored);
+  EXPECT_EQ(Bytes(w.file.begin() + static_cast<std::ptrdiff_t>(header.data_offset), w.file.end()),
+            c.stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(

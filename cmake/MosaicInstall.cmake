@@ -187,3 +187,7 @@ add_custom_target(package_files ALL DEPENDS ${mosaic_package_outputs})
 if(TARGET demo)
   add_dependencies(demo package_files)
 endif()
+# Everything that installing takes and nothing else (no test): what the package workflows
+# build before they package.
+add_custom_target(package_contents)
+add_dependencies(package_contents package_files ${mosaic_programs})

@@ -3,23 +3,48 @@ option(MOSAIC_WERROR "Treat compiler warnings as errors" OFF)
 set(MOSAIC_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address,undefined")
 option(MOSAIC_BUILD_TESTS "Build the unit and end-to-end tests" ON)
 option(MOSAIC_REQUIRE_TESTS "Stop when the tests cannot be built (GoogleTest missing)" OFF)
-# How the programs link their runtime: "default" as the toolchain does it, "static-runtime"
-# with libstdc++ and libgcc inside each program, "static" with everything inside (the packages
-# use it: the programs then run on any Linux distribution and start with about half the page
-# faults). The Windows cross build is always static.
-set(MOSAIC_LINK "default" CACHE STRING "Runtime linking: default, static-runtime or static")
-set_property(CACHE MOSAIC_LINK PROPERTY STRINGS default static-runtime static)
-if(MOSAIC_LINK STREQUAL "static-runtime")
-  add_link_options(-static-libstdc++ -static-libgcc)
-elseif(MOSAIC_LINK STREQUAL "static")
-  add_link_options(-static)
-elseif(NOT MOSAIC_LINK STREQUAL "default")
-  message(FATAL_ERROR "MOSAIC_LINK is '${MOSAIC_LINK}': use default, static-runtime or static")
+# How the programs link their runtime:
+#   default         the project's choice: on Linux as static-runtime, so that a build from
+#                   source starts as fast as the packaged programs (the dynamic C++ runtime
+#                   costs about 3 ms and 45 page faults of every run); a sanitizer or fuzzer
+#                   build keeps the shared runtime: AddressSanitizer intercepts the exceptions
+#                   thrown inside it (__cxa_throw), which a static libstdc++ bypasses, leaving
+#                   stale stack poison behind, and ThreadSanitizer does not support it at all;
+#   shared          as the toolchain does it: libstdc++ and libgcc as shared libraries;
+#   static-runtime  libstdc++ and libgcc inside each program, glibc shared;
+#   static          everything inside (the packages use it: the programs then run on any Linux
+#                   distribution and start with about half the page faults).
+# The Windows cross build is always static (cmake/toolchain-mingw-w64.cmake). A target that
+# links a shared library built on the shared C++ runtime (Google Benchmark) sets the target
+# property MOSAIC_SHARED_RUNTIME, so that one copy of the runtime serves both.
+set(MOSAIC_LINK "default" CACHE STRING "Runtime linking: default, shared, static-runtime or static")
+set_property(CACHE MOSAIC_LINK PROPERTY STRINGS default shared static-runtime static)
+set(mosaic_link "${MOSAIC_LINK}")
+if(mosaic_link STREQUAL "default")
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND
+     NOT MOSAIC_SANITIZE AND NOT MOSAIC_FUZZ)
+    set(mosaic_link "static-runtime")
+  else()
+    set(mosaic_link "shared")
+  endif()
 endif()
+if(mosaic_link STREQUAL "static-runtime")
+  add_link_options(
+    "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:MOSAIC_SHARED_RUNTIME>>>:-static-libstdc++;-static-libgcc>")
+elseif(mosaic_link STREQUAL "static")
+  add_link_options(-static)
+elseif(NOT mosaic_link STREQUAL "shared")
+  message(FATAL_ERROR
+    "MOSAIC_LINK is '${MOSAIC_LINK}': use default, shared, static-runtime or static")
+endif()
+message(STATUS "Runtime link of the programs: ${mosaic_link} (MOSAIC_LINK=${MOSAIC_LINK})")
 
 add_library(mosaic_warnings INTERFACE)
 target_compile_options(mosaic_warnings INTERFACE
   $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow>
+  # Clang alone names a 64-bit value narrowed to 32 bits, which a 32-bit target (the browser's)
+  # meets wherever a 64-bit size or offset becomes a size_t or streamsize.
+  $<$<CXX_COMPILER_ID:Clang>:-Wshorten-64-to-32>
   $<$<AND:$<CXX_COMPILER_ID:GNU,Clang>,$<BOOL:${MOSAIC_WERROR}>>:-Werror>)
 
 if(MOSAIC_SANITIZE)

@@ -1,7 +1,8 @@
 # Packages with CPack, from what cmake/MosaicInstall.cmake installs:
 #   Linux:   mosaic_VERSION_ARCH.deb and mosaic-VERSION-Linux-ARCH.tar.gz
 #   Windows: mosaic-VERSION-win64.zip (from the MinGW-w64 cross build)
-# The `package` and `package-windows` workflow presets build them; the programs inside are
+# The `package` and `package-windows` workflow presets build them (the target package_contents:
+# the programs and the files installed beside them, no test); the programs inside are
 # stripped, and the Linux ones are linked statically there (MOSAIC_LINK).
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "the fdmosaic and dirmosaic authors")
@@ -14,6 +15,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack_project_config.cmake)
 
 if(WIN32)
+  # CPack installs through the build's install step, which otherwise builds every target
+  # first: in the cross build that means cross-building every unit test, which the zip does
+  # not hold. The package-windows workflow builds the target package_contents instead.
+  set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}-win64")
   # The zip unpacks into one folder of that name.

@@ -61,7 +61,7 @@ class FloppyContainerTest : public DiskImageTest {
   // The volume as the FAT code sees it: from the volume offset to the end of the data.
   Bytes flat_volume() const {
     return Bytes(image_.image_data.begin() + image_.volume_offset,
-                 image_.image_data.begin() + image_.image_length);
+                 image_.image_data.begin() + static_cast<std::ptrdiff_t>(image_.image_length));
   }
 
   std::string read_map(Bytes& buffer) {
@@ -365,6 +365,21 @@ FloppyDisk disk_with_length_code(std::uint8_t size_code) {
   return disk;
 }
 
+// A blank 1.44 MB disk: 80 x 2 x 18 sectors of 512 bytes.
+FloppyDisk disk_1440k() {
+  FloppyDisk disk;
+  for (std::uint8_t c = 0; c < 80; ++c) {
+    for (std::uint8_t h = 0; h < 2; ++h) {
+      FloppyTrack track{c, h, {}};
+      for (std::uint8_t r = 1; r <= 18; ++r) {
+        track.sectors.push_back({c, h, r, 2, 0, false, 0, Bytes(512, 0xE5)});
+      }
+      disk.tracks.push_back(track);
+    }
+  }
+  return disk;
+}
+
 Bytes cut(Bytes bytes, std::size_t keep) {
   bytes.resize(keep);
   return bytes;
@@ -458,21 +473,88 @@ const BrokenCase kBrokenCases[] = {
      "broken DCP image '%s': file size does not match the track map"},
     {"DimCut", [] { return cut(build_dim(volume_2hd().volume), 500000); },
      "broken DIM image '%s': file size does not match the track map"},
-    {"D881440KDisk",
+    {"D881440KDisk", [] { return build_d88(disk_1440k(), {.media = 0x30}); },
+     "unsupported volume '%s': D88 disk of 80 x 2 x 18 sectors of 512 bytes"},
+    // Disks whose tracks do not all agree: the first odd track in cylinder and head order is
+    // named, not the disk that the extent of its IDs would make up.
+    {"D88OneSectorRenumbered",
      [] {
-       FloppyDisk disk;
-       for (std::uint8_t c = 0; c < 80; ++c) {
-         for (std::uint8_t h = 0; h < 2; ++h) {
-           FloppyTrack track{c, h, {}};
-           for (std::uint8_t r = 1; r <= 18; ++r) {
-             track.sectors.push_back({c, h, r, 2, 0, false, 0, Bytes(512, 0xE5)});
-           }
-           disk.tracks.push_back(track);
-         }
+       FloppyDisk disk = shuffled_disk(volume_2hd());
+       find_sector(disk, 40, 1, 2).record = 9;
+       find_sector(disk, 5, 1, 2).record = 9;
+       return build_d88(disk);
+     },
+     "unsupported volume '%s': D88 disk whose track C=5 H=1 holds sectors R=1,3-9 where most "
+     "tracks hold R=1-8"},
+    {"D88ExtraSectorOnOneTrack",
+     [] {
+       FloppyDisk disk = disk_of(volume_2hd());
+       FloppySector extra = find_sector(disk, 3, 0, 8);
+       extra.record = 9;
+       disk.tracks[6].sectors.push_back(extra);
+       return build_d88(disk);
+     },
+     "unsupported volume '%s': D88 disk whose track C=3 H=0 holds sectors R=1-9 where most "
+     "tracks hold R=1-8"},
+    {"D88OneTrackNumberedFrom0",
+     [] {
+       FloppyDisk disk = disk_of(volume_2hd());
+       for (FloppySector& sector : disk.tracks[15].sectors)
+         --sector.record;
+       return build_d88(disk);
+     },
+     "unsupported volume '%s': D88 disk whose track C=7 H=1 holds sectors R=0-7 where most "
+     "tracks hold R=1-8"},
+    {"NfdR1SectorOfAThirdHead",
+     [] {
+       FloppyDisk disk = disk_of(volume_2hd());
+       FloppySector stray = find_sector(disk, 10, 1, 4);
+       stray.head = 2;
+       disk.tracks[21].sectors.push_back(stray);
+       return build_nfd_r1(disk);
+     },
+     "unsupported volume '%s': NFD r1 disk whose track C=10 H=2 holds sectors R=4 where most "
+     "tracks hold R=1-8"},
+    {"FddTrackOfScatteredRecords",
+     [] {
+       FloppyDisk disk = disk_of(volume_2hd());
+       for (std::size_t i = 0; i < disk.tracks[0].sectors.size(); ++i) {
+         disk.tracks[0].sectors[i].record = static_cast<std::uint8_t>(1 + 2 * i);
        }
+       disk.tracks[0].sectors.push_back(disk.tracks[0].sectors.back());
+       disk.tracks[0].sectors.back().record = 17;
+       return build_fdd(disk);
+     },
+     "unsupported volume '%s': FDD disk whose track C=0 H=0 holds sectors R=1,3,5,7,9,11,13,15,..."
+     " where most tracks hold R=1-8"},
+    // A track that only lacks a sector leaves the shape to the others.
+    {"D881440KDiskWithATrackShort",
+     [] {
+       FloppyDisk disk = disk_1440k();
+       remove_sector(disk, 12, 1, 18);
        return build_d88(disk, {.media = 0x30});
      },
      "unsupported volume '%s': D88 disk of 80 x 2 x 18 sectors of 512 bytes"},
+    {"D88NineSectorsOnEveryTrack",
+     [] {
+       FloppyDisk disk = disk_of(volume_2hd());
+       for (FloppyTrack& track : disk.tracks) {
+         track.sectors.push_back(track.sectors.back());
+         track.sectors.back().record = 9;
+       }
+       return build_d88(disk);
+     },
+     "unsupported volume '%s': D88 disk of 77 x 2 x 9 sectors of 1024 bytes"},
+    {"D88TrackOf256ByteSectors",
+     [] {
+       FloppyDisk disk = disk_of(volume_2hd());
+       disk.tracks[0].sectors.clear();
+       for (std::uint8_t r = 1; r <= 26; ++r) {
+         disk.tracks[0].sectors.push_back({0, 0, r, 1, 0, false, 0, Bytes(256, 0xE5)});
+       }
+       return build_d88(disk);
+     },
+     "unsupported volume '%s': D88 disk with sectors of different sizes"},
     {"D88MixedSectorSizes",
      [] {
        FloppyDisk disk = disk_of(volume_2hd());

@@ -1,10 +1,13 @@
 #include "container/sector_volume.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <new>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -51,22 +54,125 @@ const TrackLayout* match_layout(const IdExtent& extent) {
   return nullptr;
 }
 
-bool report_shape(std::span<const FoundSector> sectors, const IdExtent& extent,
+// A set of the values of one ID byte (record numbers, heads), one bit for each of 0 to 255.
+struct IdSet {
+  std::array<std::uint64_t, 4> bits{};
+
+  void add(std::uint8_t value) {
+    const auto at = static_cast<unsigned int>(value);
+    bits[at / 64] |= std::uint64_t{1} << (at % 64);
+  }
+  [[nodiscard]] bool has(int value) const {
+    const auto at = static_cast<unsigned int>(value);
+    return (bits[at / 64] >> (at % 64) & 1U) != 0;
+  }
+  // The lowest and highest value held; 256 and -1 for an empty set.
+  [[nodiscard]] int lowest() const {
+    int value = 0;
+    while (value < 256 && !has(value))
+      ++value;
+    return value;
+  }
+  [[nodiscard]] int highest() const {
+    int value = 255;
+    while (value >= 0 && !has(value))
+      --value;
+    return value;
+  }
+  friend bool operator<(const IdSet& a, const IdSet& b) { return a.bits < b.bits; }
+};
+
+// The set that most keys hold; of sets held equally often, the one the first key holds.
+template <typename Key>
+IdSet most_common(const std::map<Key, IdSet>& sets) {
+  std::map<IdSet, int> counts;
+  for (const auto& entry : sets)
+    ++counts[entry.second];
+  IdSet common;
+  int most = 0;
+  for (const auto& entry : sets) {
+    const int count = counts[entry.second];
+    if (count > most) {
+      most = count;
+      common = entry.second;
+    }
+  }
+  return common;
+}
+
+// The values of a set as a list of runs without blanks, "1,3-9"; a long list ends in "...".
+std::string id_list(const IdSet& set) {
+  constexpr int kMostRuns = 8;
+  std::string text;
+  int runs = 0;
+  for (int value = 0; value < 256; ++value) {
+    if (!set.has(value)) continue;
+    int last = value;
+    while (last < 255 && set.has(last + 1))
+      ++last;
+    if (runs == kMostRuns) return text + ",...";
+    if (runs > 0) text += ',';
+    text += std::to_string(value);
+    if (last > value) text += '-' + std::to_string(last);
+    ++runs;
+    value = last;
+  }
+  return text;
+}
+
+// Where the IDs of a disk of one sector size depart from what most of its tracks show: the
+// first track, in cylinder and head order, that holds a record number outside the range of
+// the records most tracks hold, or whose head lies outside the heads most cylinders have. A
+// track that only lacks records is no departure: its sectors are missing ones. Prints the line
+// naming the track and returns true; false when the tracks agree.
+bool report_odd_track(std::span<const FoundSector> sectors, const char* container,
+                      const char* path) {
+  std::map<std::pair<int, int>, IdSet> records;  // by cylinder and head
+  std::map<int, IdSet> heads;                    // by cylinder
+  for (const FoundSector& sector : sectors) {
+    records[{sector.cylinder, sector.head}].add(sector.record);
+    heads[sector.cylinder].add(sector.head);
+  }
+  const IdSet usual_records = most_common(records);
+  const IdSet usual_heads = most_common(heads);
+  const int low_record = usual_records.lowest();
+  const int high_record = usual_records.highest();
+  for (const auto& [track, found] : records) {
+    const auto [cylinder, head] = track;
+    if (found.lowest() >= low_record && found.highest() <= high_record &&
+        head >= usual_heads.lowest() && head <= usual_heads.highest()) {
+      continue;
+    }
+    std::printf(
+        "unsupported volume '%s': %s disk whose track C=%d H=%d holds sectors R=%s where most "
+        "tracks hold R=%s\n",
+        path, container, cylinder, head, id_list(found).c_str(), id_list(usual_records).c_str());
+    return true;
+  }
+  return false;
+}
+
+void report_shape(std::span<const FoundSector> sectors, const IdExtent& extent,
                   const char* container, const char* path) {
   if (sectors.empty()) {
     std::printf("unsupported volume '%s': %s disk holds no sectors\n", path, container);
-  } else if (extent.mixed_sizes) {
+    return;
+  }
+  if (extent.mixed_sizes) {
     std::printf("unsupported volume '%s': %s disk with sectors of different sizes\n", path,
                 container);
-  } else if (extent.lowest_record != 1) {
+    return;
+  }
+  // An odd track makes up the extent of the IDs: it is named rather than a disk it made up.
+  if (report_odd_track(sectors, container, path)) return;
+  if (extent.lowest_record != 1) {
     std::printf("unsupported volume '%s': %s disk whose sectors are numbered from %d\n", path,
                 container, extent.lowest_record);
-  } else {
-    (void)report_unsupported_shape(container, path, extent.highest_cylinder + 1,
-                                   extent.highest_head + 1, extent.highest_record,
-                                   sector_bytes(extent.size_code));
+    return;
   }
-  return false;
+  (void)report_unsupported_shape(container, path, extent.highest_cylinder + 1,
+                                 extent.highest_head + 1, extent.highest_record,
+                                 sector_bytes(extent.size_code));
 }
 
 }  // namespace
@@ -104,7 +210,11 @@ int flatten_sectors(std::span<const FoundSector> sectors, const char* container,
   const TrackLayout* layout =
       sectors.empty() || extent.mixed_sizes ? nullptr : match_layout(extent);
   if (layout == nullptr) {
-    report_shape(sectors, extent, container, path);
+    try {
+      report_shape(sectors, extent, container, path);
+    } catch (const std::bad_alloc&) {
+      std::puts("memory exhausted!");
+    }
     free_disk_image(image);
     return kDiskImageError;
   }

@@ -34,8 +34,9 @@ inline constexpr std::uint8_t kLargestSizeCode = 7;
 // row whose sector size, sectors per track and heads they show, into image_data at volume
 // offset 0, with the marks of missing, short and damaged sectors. The first copy of an ID
 // counts; sectors on cylinders past the volume's are left out. A disk of any other shape is
-// refused with a line that says what was found, naming the container and path. 0, or
-// kDiskImageError (the record is then closed).
+// refused with a line that says what was found, naming the container and path: the first
+// track that departs from what most tracks hold when the tracks disagree, else the shape of
+// the disk. 0, or kDiskImageError (the record is then closed).
 [[nodiscard]] int flatten_sectors(std::span<const FoundSector> sectors, const char* container,
                                   const char* path, DiskImage& image);
 

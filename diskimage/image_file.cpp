@@ -125,6 +125,10 @@ int save_disk_image(const DiskImage& image, const char* path) {
               static_cast<std::streamsize>(image.image_length));
     return true;
   });
+  if (result == SaveResult::kReadOnly) {
+    std::printf("read-only file '%s'\n", path);
+    return kDiskImageError;
+  }
   if (result == SaveResult::kOpenFailed) {
     std::printf("open error '%s'\n", path);
     return kDiskImageError;

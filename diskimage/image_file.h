@@ -22,5 +22,6 @@
 
 // Writes the whole image file, header included, to path through a temporary file beside it,
 // so a failure leaves the old file as it was. Refuses an image of a container it cannot write
-// back (see can_save_disk_image). 0, or kDiskImageError after a message.
+// back (see can_save_disk_image) and a read-only file ("read-only file '<path>'"). 0, or
+// kDiskImageError after a message.
 [[nodiscard]] int save_disk_image(const DiskImage& image, const char* path);

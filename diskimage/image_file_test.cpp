@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <iterator>
@@ -60,7 +61,8 @@ TEST_P(WholeFileTest, WritesAFileInPlace) {
   open_built(builder);
   const std::vector<std::uint8_t> fat_before(
       image_.image_data.begin(),
-      image_.image_data.begin() + sector_offset(image_, image_.data_start));
+      image_.image_data.begin() +
+          static_cast<std::ptrdiff_t>(sector_offset(image_, image_.data_start)));
   const std::vector<std::uint8_t> replacement = pattern_bytes(kMapBytes, 9);
   EXPECT_EQ(
       captured_stdout([&] { EXPECT_EQ(write_image_file(image_, "MAP.BIN", replacement, 0), 0); }),

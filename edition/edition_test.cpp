@@ -19,19 +19,12 @@
 #include "testsupport/fdi_builder.h"
 #include "testsupport/file_bytes.h"
 #include "testsupport/floppy_builders.h"
+#include "testsupport/random_bytes.h"
 #include "testsupport/temp_dir.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes random_bytes(std::size_t size, unsigned seed) {
-  Bytes bytes(size);
-  std::mt19937 random(seed);
-  for (std::uint8_t& b : bytes)
-    b = static_cast<std::uint8_t>(random());
-  return bytes;
-}
 
 // What a program is given: the PC-98 edition's image file, or the DOS edition's two files,
 // each by name (a file missing when it has no bytes), and perhaps a shape bitmap.

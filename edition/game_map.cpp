@@ -181,6 +181,10 @@ int save_game_map(const GameMap& game_map) {
               static_cast<std::streamsize>(contents.size()));
     return static_cast<bool>(out);
   });
+  if (result == SaveResult::kReadOnly) {
+    std::printf("error: '%s' is read-only\n", path);
+    return kEditionError;
+  }
   if (result == SaveResult::kOpenFailed) {
     std::printf("error: open '%s'\n", path);
     return kEditionError;

@@ -42,7 +42,8 @@ struct GameMap {
 [[nodiscard]] std::span<const std::uint8_t> game_map_file(const GameMap& game_map);
 
 // Saves game_map_file on the host over the file it came from, never half-written: a data
-// directory's MAP.BIN through a temporary file beside it ("error: open '<path>'", "error: write
-// '<path>'"), the disk image with save_disk_image ("error: write disk image '<path>'" after its
-// line). Asks nothing. Returns 0, or -1 after messages.
+// directory's MAP.BIN through a temporary file beside it ("error: '<path>' is read-only",
+// "error: open '<path>'", "error: write '<path>'"), the disk image with save_disk_image ("error:
+// write disk image '<path>'" after its line). A read-only file is never replaced. Asks nothing.
+// Returns 0, or -1 after messages.
 [[nodiscard]] int save_game_map(const GameMap& game_map);

@@ -15,20 +15,13 @@
 #include "platform/host_fs.h"
 #include "testsupport/fdi_builder.h"
 #include "testsupport/file_bytes.h"
+#include "testsupport/random_bytes.h"
 #include "testsupport/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes random_bytes(std::size_t size, unsigned seed) {
-  Bytes bytes(size);
-  std::mt19937 random(seed);
-  for (std::uint8_t& b : bytes)
-    b = static_cast<std::uint8_t>(random());
-  return bytes;
-}
 
 EditionFiles disk_files(const std::string& image) {
   return EditionFiles{GameEdition::kPc98, image.c_str(), nullptr};

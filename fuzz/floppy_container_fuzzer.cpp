@@ -1,6 +1,7 @@
 // Fuzz target: any bytes as a floppy image file, opened through the container layer (D88, NFD
 // r0 and r1, FDD, DCP, DIM, DIP, FDI, raw), then the tool's two files read out of the volume.
-// Cut, looping and overlapping containers must end in a message, never outside a buffer.
+// Cut, looping and overlapping containers must end in a message, never outside a buffer, and
+// the same bytes opened from memory give the same record.
 //
 // Input: the image file itself.
 #include <cstddef>
@@ -36,6 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   DiskImage image;
   const int opened = open_floppy_image(image, path.c_str());
   FUZZ_CHECK(opened == 0 || opened == -1);
+  {
+    // The same bytes from memory open to the same record.
+    DiskImage from_memory;
+    FUZZ_CHECK(open_floppy_image(from_memory, {data, size}, path.c_str()) == opened);
+    FUZZ_CHECK(from_memory.image_data == image.image_data &&
+               from_memory.volume_offset == image.volume_offset &&
+               from_memory.container == image.container && from_memory.fat == image.fat &&
+               from_memory.sector_marks.marks == image.sector_marks.marks);
+  }
   if (opened == 0) {
     // The volume is one of the format table's, and lies wholly inside the buffer.
     FUZZ_CHECK(image.image_data.size() == image.image_length);

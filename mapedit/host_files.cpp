@@ -43,6 +43,8 @@ int make_folder(const char* path) {
 
 int save_user_file(const char* path, std::string_view contents, int overwrite,
                    std::istream& answers) {
+  // A yes could not be honoured for a read-only file: it is refused before the question.
+  if (refuse_read_only(path) < 0) return kMapeditError;
   if (may_replace(path, overwrite, answers) == 0) {
     std::printf("error: write '%s'\n", path);
     return kMapeditError;
@@ -51,6 +53,10 @@ int save_user_file(const char* path, std::string_view contents, int overwrite,
     out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
     return static_cast<bool>(out);
   });
+  if (result == SaveResult::kReadOnly) {
+    std::printf("error: '%s' is read-only\n", path);
+    return kMapeditError;
+  }
   if (result == SaveResult::kOpenFailed) {
     std::printf("error: open '%s'\n", path);
     return kMapeditError;

@@ -17,7 +17,8 @@
 
 // Saves contents as the file at path so that it is never half-written: unless overwrite is
 // nonzero, an existing file is only replaced after a yes on the console ("'<path>' already
-// exists", then the question). Returns 0, or -1 after "error: open '<path>'" or
-// "error: write '<path>'" (also after a no).
+// exists", then the question). A read-only file is refused before the question. Returns 0, or
+// -1 after "error: '<path>' is read-only", "error: open '<path>'" or "error: write '<path>'"
+// (also after a no).
 [[nodiscard]] int save_user_file(const char* path, std::string_view contents, int overwrite,
                                  std::istream& answers);

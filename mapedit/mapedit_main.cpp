@@ -58,17 +58,40 @@ int run_export(const MapeditSettings& settings, std::istream& answers) {
   return result < 0 ? 1 : 0;
 }
 
-// The overwrite question before MAP.BIN goes back, and the line that refuses a no.
+// The question before MAP.BIN goes back, which names what is replaced: MAP.BIN inside the disk
+// image, or the data directory's MAP.BIN. A read-only file is refused before it; a no, or no
+// answer, refuses with the line of a failed write. Returns 1 to go on, 0 after the refusal.
 int may_write_back(const MapeditSettings& settings, const GameMap& game_map,
                    std::istream& answers) {
   const char* path = game_map.path.c_str();
-  if (may_replace(path, settings.overwrite, answers) != 0) return 1;
-  if (game_map.edition == GameEdition::kDos) {
-    std::printf("error: write '%s'\n", path);
+  const bool in_image = game_map.edition == GameEdition::kPc98;
+  // A yes could not be honoured for a read-only file: it is refused before the question.
+  if (refuse_read_only(path) < 0) {
+    if (in_image) std::printf("error: write disk image '%s'\n", path);
+    return 0;
+  }
+  if (settings.overwrite != 0) return 1;
+  if (in_image) {
+    std::printf("MAP.BIN in '%s' will be replaced\n", path);
   } else {
+    std::printf("'%s' will be replaced\n", path);
+  }
+  if (ask_yes_no("overwrite ?", answers) > 0) return 1;
+  if (in_image) {
     std::printf("error: write disk image '%s'\n", path);
+  } else {
+    std::printf("error: write '%s'\n", path);
   }
   return 0;
+}
+
+// The line that says what an import wrote.
+void report_written(const GameMap& game_map) {
+  if (game_map.edition == GameEdition::kPc98) {
+    std::printf("[MAP.BIN in '%s' replaced]\n", game_map.path.c_str());
+  } else {
+    std::printf("['%s' replaced]\n", game_map.path.c_str());
+  }
 }
 
 int run_import(const MapeditSettings& settings, std::istream& answers) {
@@ -90,6 +113,7 @@ int run_import(const MapeditSettings& settings, std::istream& answers) {
       save_game_map(game_map) < 0) {
     return 1;
   }
+  report_written(game_map);
   return 0;
 }
 

@@ -37,6 +37,10 @@ int may_replace(const char* file_name, int overwrite, std::istream& answers) {
 
 namespace {
 
+void print_read_only(const char* file_name) {
+  std::printf("error: '%s' is read-only\n", file_name);
+}
+
 void print_open_failure(const char* file_name) {
   std::printf("error: open '%s'\n", file_name);
 }
@@ -71,6 +75,9 @@ int save_whole(const char* file_name, const std::function<bool(std::ostream&)>& 
   switch (save_file(file_name, write_contents)) {
     case SaveResult::kSaved:
       return 0;
+    case SaveResult::kReadOnly:
+      print_read_only(file_name);
+      return kMaprenderError;
     case SaveResult::kOpenFailed:
       print_open_failure(file_name);
       return kMaprenderError;
@@ -93,10 +100,18 @@ int make_canvas_header(const Bitmap& canvas, BitmapHeader& header) {
 
 }  // namespace
 
+int refuse_read_only(const char* file_name) {
+  if (!is_read_only(file_name)) return 0;
+  print_read_only(file_name);
+  return kMaprenderError;
+}
+
 int write_map_bitmap(const char* file_name, const Bitmap& canvas, int overwrite,
                      std::istream& answers, OutputFile output) {
   BitmapHeader header;
   if (make_canvas_header(canvas, header) < 0) return kMaprenderError;
+  // A yes could not be honoured for a read-only file: it is refused before the question.
+  if (output == OutputFile::kUserFile && refuse_read_only(file_name) < 0) return kMaprenderError;
   if (may_replace(file_name, overwrite, answers) == 0) return kMaprenderError;
   if (output == OutputFile::kMapOutput) return write_in_place(file_name, header, canvas);
   // Two references: small enough for std::function to hold without allocating.
@@ -125,6 +140,7 @@ int encode_map_bitmap(const Bitmap& canvas, ByteBuffer& file) {
 
 int save_bitmap_file(const char* file_name, std::span<const std::uint8_t> file, int overwrite,
                      std::istream& answers) {
+  if (refuse_read_only(file_name) < 0) return kMaprenderError;
   if (may_replace(file_name, overwrite, answers) == 0) return kMaprenderError;
   return save_whole(file_name, [file](std::ostream& out) {
     out.write(reinterpret_cast<const char*>(file.data()),

@@ -18,7 +18,8 @@ enum class OutputFile {
 // Saves the canvas as a BMP file. Unless overwrite is nonzero, an existing name is only
 // replaced after a yes on the console. Returns 0 when written, -1 otherwise (a "no" included)
 // after "error: open '%s'" (nothing could be opened for writing) or "error: write bitmap '%s'"
-// (the write failed).
+// (the write failed). A user's file that is read-only is refused before the question, after
+// "error: '%s' is read-only" (see refuse_read_only); a map output is opened as it always was.
 [[nodiscard]] int write_map_bitmap(const char* file_name, const Bitmap& canvas, int overwrite,
                                    std::istream& answers,
                                    OutputFile output = OutputFile::kMapOutput);
@@ -31,6 +32,11 @@ enum class OutputFile {
 // question, through a temporary file, with the same messages. Returns 0, or -1.
 [[nodiscard]] int save_bitmap_file(const char* file_name, std::span<const std::uint8_t> file,
                                    int overwrite, std::istream& answers);
+
+// A file the user keeps that is marked read-only (platform's is_read_only) is never replaced,
+// so no question is asked about it. Returns 0 when file_name is not such a file, -1 after
+// "error: '<file_name>' is read-only".
+[[nodiscard]] int refuse_read_only(const char* file_name);
 
 // The overwrite question before a file is replaced: unless overwrite is nonzero and when
 // file_name exists, prints "'<file_name>' already exists" and asks "overwrite ?". Returns 1 to

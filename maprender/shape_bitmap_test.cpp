@@ -174,6 +174,22 @@ TEST_P(LoadShapeBitmapTest, FillsTheSetOrFails) {
     EXPECT_EQ(shapes.pixels, file_pixels(f.width, f.height, f.bit_count));
     EXPECT_EQ(shapes.palette, file_palette(f.bit_count));
   }
+  if (f.damage == Damage::kMissing) return;
+
+  // The file's bytes in memory, named as the file: the same lines, result and set.
+  const std::vector<std::uint8_t> bytes = read_file(path);
+  ShapeSet from_bytes;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(
+      load_shape_bitmap(bytes, path.string().c_str(), from_bytes, c.tiles.columns, c.tiles.rows),
+      c.result);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), with_path(c.output, path.string()));
+  EXPECT_EQ(from_bytes.tile_width, shapes.tile_width);
+  EXPECT_EQ(from_bytes.tile_height, shapes.tile_height);
+  EXPECT_EQ(from_bytes.bit_count, shapes.bit_count);
+  EXPECT_EQ(from_bytes.columns, shapes.columns);
+  EXPECT_EQ(from_bytes.pixels, shapes.pixels);
+  EXPECT_EQ(from_bytes.palette, shapes.palette);
 }
 
 const std::string kTooSmall = "error: shape bitmap is too small\n";
@@ -441,6 +457,34 @@ TEST_P(LoadMaskBitmapTest, ReducesToBlackAndWhiteOrFails) {
   } else {
     EXPECT_TRUE(mask.pixels.empty());
   }
+}
+
+// The same files as bytes in memory, named as the files: the same lines, results and masks.
+TEST_P(LoadMaskBitmapTest, ReadsBytesAsTheFile) {
+  const MaskCase& c = GetParam();
+  if (c.file == FileState::kMissing) return;  // no bytes stand for a missing file
+  const Image& image = c.image;
+  std::vector<std::uint8_t> bytes =
+      encode_bmp_fixture(image.width, image.height, image.bit_count, image.palette, image.pixels);
+  if (c.file == FileState::kRowsCut) bytes.resize(bytes.size() - 1);
+  const TempDir dir;
+  const fs::path path = dir.path() / "mask.bmp";
+  write_file(path, bytes);
+
+  ShapeSet from_file;
+  ShapeSet from_bytes;
+  testing::internal::CaptureStdout();
+  const int file_result = load_mask_bitmap(path.string().c_str(), from_file, c.tile_width,
+                                           c.tile_height, c.columns, c.rows);
+  const std::string file_output = testing::internal::GetCapturedStdout();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(load_mask_bitmap(bytes, path.string().c_str(), from_bytes, c.tile_width, c.tile_height,
+                             c.columns, c.rows),
+            file_result);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), file_output);
+  EXPECT_EQ(from_bytes.tile_width, from_file.tile_width);
+  EXPECT_EQ(from_bytes.pixels, from_file.pixels);
+  EXPECT_EQ(from_bytes.palette, from_file.palette);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadMaskBitmapTest, testing::ValuesIn(mask_cases()),

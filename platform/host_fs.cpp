@@ -7,6 +7,10 @@
 
 #include "platform/host_path.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 std::string join_data_path(std::string_view directory, std::string_view name) {
   std::string path;
   path.reserve(directory.size() + 1 + name.size());
@@ -30,6 +34,29 @@ bool path_exists(const char* path) {
            status.type() != std::filesystem::file_type::none;
   } catch (const std::bad_alloc&) {
     return false;  // the path text could not be copied: treat as a failed query
+  }
+}
+
+bool is_read_only(const char* path) {
+  try {
+    const std::filesystem::path target = host_path(path);
+    if (target.empty()) return false;
+#ifdef _WIN32
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY |
+                          FILE_ATTRIBUTE_DEVICE)) == FILE_ATTRIBUTE_READONLY;
+#else
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(target, error);
+    if (error || status.type() != std::filesystem::file_type::regular) return false;
+    constexpr auto kAnyWrite = std::filesystem::perms::owner_write |
+                               std::filesystem::perms::group_write |
+                               std::filesystem::perms::others_write;
+    return (status.permissions() & kAnyWrite) == std::filesystem::perms::none;
+#endif
+  } catch (const std::bad_alloc&) {
+    return false;  // the path text could not be copied: the save itself then fails to open
   }
 }
 

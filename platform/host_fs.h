@@ -37,3 +37,12 @@ enum class HostReadResult {
 // max_bytes before it takes the memory. Prints nothing: the caller words the failure.
 [[nodiscard]] HostReadResult read_host_file(const char* path, std::size_t max_bytes,
                                             std::string& bytes);
+
+// True when path names an existing regular file marked read-only:
+// - on Windows, its read-only attribute (FILE_ATTRIBUTE_READONLY) is set;
+// - elsewhere, its mode grants write permission to nobody: no write bit for its owner, its
+//   group or others (what `chmod 444` or `chmod a-w` leaves; `ls -l` shows no w).
+// A link is followed to the file it names. A missing file, a directory, a device and a file
+// whose status cannot be read are not read-only files. The bits count whoever runs the
+// program: root, whom they do not stop from writing, is refused such a file all the same.
+[[nodiscard]] bool is_read_only(const char* path);

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "platform/host_fs.h"
 #include "platform/host_path.h"
 
 #ifdef _WIN32
@@ -48,9 +49,9 @@ std::wstring final_path_of(HANDLE handle) {
   return path;
 }
 
-// Opens an existing target for writing without changing it: that is what tells a read-only
-// file or a directory in the way, which must never be replaced. A regular file's own name,
-// past any link, goes to resolved, so that the link stays a link.
+// Opens an existing target for writing without changing it: that is what tells a file that
+// may not be written or a directory in the way, which must never be replaced. A regular
+// file's own name, past any link, goes to resolved, so that the link stays a link.
 Target classify(const std::wstring& path, std::wstring& resolved) {
   const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -177,7 +178,7 @@ SaveResult save_posix(const std::string& path,
   const bool exists = lstat(target.c_str(), &status) == 0;
   if (exists && !S_ISREG(status.st_mode)) return write_directly(target, write_contents);
   if (exists) {
-    // A file that may not be written is never replaced: opening it as the old code did tells.
+    // A file that this process may not write is never replaced: opening it tells.
     const int probe = open(target.c_str(), O_WRONLY | O_CLOEXEC);
     if (probe < 0) return SaveResult::kOpenFailed;
     close(probe);
@@ -220,6 +221,7 @@ SaveResult save_file(const char* path, const std::function<bool(std::ostream&)>&
   try {
     const std::filesystem::path target = host_path(path);
     if (target.empty()) return SaveResult::kOpenFailed;
+    if (is_read_only(path)) return SaveResult::kReadOnly;
 #ifdef _WIN32
     return save_wide(target.native(), write_contents);
 #else

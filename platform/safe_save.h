@@ -9,7 +9,12 @@
 //
 // - A symbolic link is followed to the file it names; the link itself stays a link.
 // - The target keeps its permission bits; a new file gets the usual ones for a new file.
-// - An existing target that cannot be opened for writing (read-only) is never replaced.
+// - A read-only file (is_read_only in platform/host_fs: on Windows its read-only attribute,
+//   elsewhere a mode without any write bit) is never replaced, whoever runs the program. The
+//   rename that puts the new file in place asks nothing of the old file's own permission, and
+//   root may open any file for writing: so the save looks at the bits itself.
+// - Any other existing target that cannot be opened for writing (another user's file, an
+//   immutable file, a read-only file system) is never replaced either.
 // - A target that is not a regular file (a device, a FIFO) is written directly and never
 //   removed or replaced.
 // - On any failure the temporary file is removed and nothing else: the old file is untouched.
@@ -17,6 +22,7 @@
 
 enum class SaveResult {
   kSaved,        // the target now holds exactly what write_contents wrote
+  kReadOnly,     // the target is a read-only file; it is as it was
   kOpenFailed,   // nothing could be opened for writing; the target is as it was
   kWriteFailed,  // writing, closing or replacing failed; the target is as it was (a device
                  // or FIFO written directly may have received part of the contents)

@@ -7,6 +7,7 @@
 
 #include "platform/host_path.h"
 #include "testsupport/file_bytes.h"
+#include "testsupport/read_only_mark.h"
 #include "testsupport/temp_dir.h"
 
 #ifndef _WIN32
@@ -152,19 +153,83 @@ TEST(SaveFile, ADeviceIsWrittenDirectlyAndNeverRemoved) {
   EXPECT_EQ(entry_count(temp.path()), 2u);
 }
 
-TEST(SaveFile, AFileThatMayNotBeWrittenIsNeverReplaced) {
+#endif
+
+// Whoever runs the program, root included: the permission bits (or, on Windows, the
+// attribute) say read-only, so the file keeps its bytes and its marks.
+TEST(SaveFile, AReadOnlyFileIsNeverReplacedWhoeverRuns) {
   const TempDir temp;
   const fs::path target = temp.path() / "locked.bmp";
   write_file(target, std::vector<std::uint8_t>{'o', 'l', 'd'});
-  fs::permissions(target, fs::perms::owner_read);
-  if (geteuid() == 0) {
-    // Root may write any file; only an immutable one is closed to it.
-    if (std::system(("chattr +i '" + target.string() + "' 2>/dev/null").c_str()) != 0) {
-      GTEST_SKIP() << "running as root and the file system cannot make a file immutable";
-    }
+  const auto before = fs::status(target).permissions();
+  {
+    const ReadOnlyMark read_only(target);
+    EXPECT_EQ(save_file(target.string().c_str(), writes("new")), SaveResult::kReadOnly);
+    EXPECT_EQ(save_file(target.string().c_str(), fails_half_way), SaveResult::kReadOnly);
+    EXPECT_EQ(text_of(target), "old");
+    EXPECT_EQ(entry_count(temp.path()), 1u);
+  }
+  EXPECT_EQ(fs::status(target).permissions(), before);
+  ASSERT_EQ(save_file(target.string().c_str(), writes("new")), SaveResult::kSaved);
+  EXPECT_EQ(text_of(target), "new");
+}
+
+#ifndef _WIN32
+// Read-only means no write bit for anyone: the owner's write bit alone makes an ordinary
+// file, which is saved.
+TEST(SaveFile, ReadOnlyIsAModeWithoutAnyWriteBit) {
+  struct ModeCase {
+    fs::perms mode;
+    bool read_only;
+  };
+  constexpr fs::perms r = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const ModeCase cases[] = {
+      {r, true},                                                  // 0444
+      {fs::perms::owner_read, true},                              // 0400
+      {r | fs::perms::owner_exec | fs::perms::group_exec, true},  // 0554
+      {fs::perms::none, true},                                    // 0000
+      {fs::perms::owner_read | fs::perms::owner_write, false},    // 0600
+      {r | fs::perms::owner_write, false},                        // 0644
+  };
+  for (const ModeCase& c : cases) {
+    SCOPED_TRACE(static_cast<unsigned>(c.mode));
+    const TempDir temp;
+    const fs::path target = temp.path() / "sheet.bmp";
+    write_file(target, std::vector<std::uint8_t>{'o', 'l', 'd'});
+    const ReadOnlyMark mark(target, c.mode);
+    EXPECT_EQ(save_file(target.string().c_str(), writes("new")),
+              c.read_only ? SaveResult::kReadOnly : SaveResult::kSaved);
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::mask, c.mode);
+    EXPECT_EQ(entry_count(temp.path()), 1u);
+  }
+
+  // Through a link: the file it names is looked at, and both stay as they were.
+  const TempDir temp;
+  const fs::path file = temp.path() / "t.bmp";
+  write_file(file, std::vector<std::uint8_t>{'o', 'l', 'd'});
+  fs::create_symlink("t.bmp", temp.path() / "out.bmp");
+  const ReadOnlyMark mark(file);
+  EXPECT_EQ(save_file((temp.path() / "out.bmp").string().c_str(), writes("new")),
+            SaveResult::kReadOnly);
+  EXPECT_TRUE(fs::is_symlink(temp.path() / "out.bmp"));
+  EXPECT_EQ(text_of(file), "old");
+}
+
+// A file with its write bits that still cannot be opened for writing is refused as such:
+// root meets one in an immutable file.
+TEST(SaveFile, AFileThatCannotBeOpenedForWritingIsNeverReplaced) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "only root can make a file that keeps its write bits and cannot be written "
+                    "(chattr +i)";
+  }
+  const TempDir temp;
+  const fs::path target = temp.path() / "locked.bmp";
+  write_file(target, std::vector<std::uint8_t>{'o', 'l', 'd'});
+  if (std::system(("chattr +i '" + target.string() + "' 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "the file system cannot make a file immutable";
   }
   const SaveResult result = save_file(target.string().c_str(), writes("new"));
-  if (geteuid() == 0 && std::system(("chattr -i '" + target.string() + "'").c_str()) != 0) {
+  if (std::system(("chattr -i '" + target.string() + "'").c_str()) != 0) {
     ADD_FAILURE() << "could not make the file writable again";
   }
   EXPECT_EQ(result, SaveResult::kOpenFailed);

@@ -1,6 +1,7 @@
 // The demo data from end to end: the generator writes the demo floppy image and data
 // directory, both tools draw the eight maps from them, and outside programs check the result:
-// ImageMagick decodes every map, mtools reads the floppy image, groff checks the manual pages.
+// ImageMagick decodes every map, mtools reads the floppy image, fsck.fat checks its volume,
+// groff checks the manual pages.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "demo/demo_files.h"
 #include "demo/ega_tile_art.h"
 #include "demo/egc_tile_art.h"
+#include "testsupport/fdi_builder.h"
 #include "testsupport/file_bytes.h"
 #include "testsupport/map_outputs.h"
 #include "testsupport/run_program.h"
@@ -244,6 +247,21 @@ TEST_F(DemoDataTest, MtoolsListsAndCopiesBothFilesOfTheImage) {
     ASSERT_EQ(result.exit_status, 0) << copy.name << result.out << result.err;
     EXPECT_EQ(read_file(out), copy.bytes) << copy.name;
   }
+}
+
+// fsck.fat, which changes nothing with -n, finds nothing to mend in the demo image's volume
+// (the FDI file without its 4096-byte header): the boot sector names the label that the root
+// directory holds.
+TEST_F(DemoDataTest, FsckFatFindsTheImagesVolumeClean) {
+  const fs::path fsck = find_program("fsck.fat");
+  if (fsck.empty()) GTEST_SKIP() << "fsck.fat (Debian package dosfstools) is not installed";
+  const std::vector<std::uint8_t> image = read_file(data_dir() / "OV_Orvane.fdi");
+  ASSERT_GT(image.size(), kFdiHeaderBytes);
+  const fs::path volume = work_->path() / "demo-volume.img";
+  write_file(volume, std::span(image).subspan(kFdiHeaderBytes));
+  const ProgramResult checked =
+      run_program({fsck.string(), "-n", volume.string()}, work_->path(), "");
+  EXPECT_EQ(checked.exit_status, 0) << checked.out << checked.err;
 }
 
 // Every page the build configured: groff finds nothing to warn about, and the title line

@@ -218,7 +218,9 @@ TEST_P(FileNamesTest, ContinentsGoToTiledAndBack) {
   EXPECT_TRUE(fs::exists(dir() / dos / "tiles.bmp"));
 
   Lines imported_lines = kMapTitleLines;
-  imported_lines.push_back("[0 cells changed]");
+  imported_lines.insert(
+      imported_lines.end(),
+      {"[0 cells changed]", "[MAP.BIN in '" + std::string(n.image) + "' replaced]"});
   const ProgramResult imported =
       run(Program::kMapedit, dir(), {"import", "--overwrite", "-d", n.image, pc98});
   EXPECT_EQ(imported.exit_status, 0) << imported.out;

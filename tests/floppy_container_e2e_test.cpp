@@ -418,7 +418,7 @@ TEST_P(FloptoolPeerTest, FlattensToTheLayersVolume) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   ASSERT_EQ(opened, 0);
   const Bytes layer(image.image_data.begin() + image.volume_offset,
-                    image.image_data.begin() + image.image_length);
+                    image.image_data.begin() + static_cast<std::ptrdiff_t>(image.image_length));
   free_disk_image(image);
   EXPECT_TRUE(read_file(work.path() / "flat.xdf") == layer);
   EXPECT_TRUE(layer == demo().volume);

@@ -37,6 +37,7 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using Folder = std::map<std::string, Bytes>;
+using Lines = std::vector<std::string>;
 
 Bytes bytes_of(const ByteBuffer& buffer) {
   return Bytes(buffer.begin(), buffer.end());
@@ -313,10 +314,13 @@ TEST_F(FromBytesTest, MakesTheProgramsFilesWithoutTouchingAFile) {
       EXPECT_TRUE(memory.folders.at(job).at(name) == bytes) << name << " differs";
     }
   }
-  // The progress lines are the programs' own.
+  // The progress lines are the programs' own, up to the import's last, which names the file
+  // that the program replaced on the host.
   for (const char* job :
        {"pc98 maps", "dos maps", "pc98 export", "dos export", "pc98 import", "dos import"}) {
-    EXPECT_EQ(split_lines(memory.lines.at(job)), split_lines(programs_->lines.at(job))) << job;
+    Lines program_lines = split_lines(programs_->lines.at(job));
+    if (std::string(job).find("import") != std::string::npos) program_lines.pop_back();
+    EXPECT_EQ(split_lines(memory.lines.at(job)), program_lines) << job;
   }
   // The edits are in what goes back: the imported game data differs from the original.
   EXPECT_NE(programs_->folders.at("pc98 import").at(kDemoImageName), demo_->disk_image);

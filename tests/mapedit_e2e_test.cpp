@@ -26,6 +26,8 @@
 #include "testsupport/file_bytes.h"
 #include "testsupport/floppy_builders.h"
 #include "testsupport/map_outputs.h"
+#include "testsupport/random_bytes.h"
+#include "testsupport/read_only_mark.h"
 #include "testsupport/run_program.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/tiled_fixture.h"
@@ -69,14 +71,6 @@ struct GameData {
 GameData demo_data(Edition edition) {
   static const DemoFiles files = make_demo_files();
   return {files.map_file, edition == Edition::kDisk ? files.egc_tile_file : files.ega_tile_file};
-}
-
-Bytes random_bytes(std::size_t size, unsigned seed) {
-  Bytes bytes(size);
-  std::mt19937 random(seed);
-  for (std::uint8_t& b : bytes)
-    b = static_cast<std::uint8_t>(random());
-  return bytes;
 }
 
 // Random tiles in the edition's tile file, and a random MAP.BIN: every code in every continent.
@@ -142,6 +136,12 @@ ProgramResult mapedit(Edition edition, const fs::path& dir, const char* action,
 // A path as the tools print it: FOLDER, their directory separator, the name.
 std::string in_folder(const std::string& folder, const std::string& name) {
   return folder + tool_directory_separator() + name;
+}
+
+// The line that ends an import into the demo layout: what it replaced.
+std::string replaced_line(Edition edition) {
+  return edition == Edition::kDisk ? "[MAP.BIN in 'OV_Orvane.fdi' replaced]"
+                                   : "['" + in_folder("data", "MAP.BIN") + "' replaced]";
 }
 
 // Draws the four maps with the edition's map tool into dir/into and returns the files.
@@ -296,7 +296,7 @@ TEST_P(RoundTripTest, TiledsOwnSaveImportsToTheSameBytes) {
     const ProgramResult imported = mapedit(c.edition, dir, "import", "resaved", {"--overwrite"});
     EXPECT_EQ(imported.exit_status, 0) << imported.out;
     Lines expected = kMapTitleLines;
-    expected.push_back("[0 cells changed]");
+    expected.insert(expected.end(), {"[0 cells changed]", replaced_line(c.edition)});
     EXPECT_EQ(split_lines(imported.out), expected);
     EXPECT_TRUE(read_file(game_file(dir, c.edition)) == before);
   }
@@ -374,11 +374,12 @@ TEST_P(EditTest, ChangesExactlyTheEditedCells) {
 
   const ProgramResult imported = mapedit(edition, dir, "import", kFolder, {}, "y");
   ASSERT_EQ(imported.exit_status, 0) << imported.out;
-  const std::string written =
-      edition == Edition::kDisk ? "OV_Orvane.fdi" : in_folder("data", "MAP.BIN");
+  // The question names what is replaced: MAP.BIN inside the image, or the data folder's file.
+  const std::string replaced = edition == Edition::kDisk ? "MAP.BIN in 'OV_Orvane.fdi'"
+                                                         : "'" + in_folder("data", "MAP.BIN") + "'";
   Lines lines = kMapTitleLines;
-  lines.insert(lines.end(),
-               {"[6 cells changed]", "'" + written + "' already exists", "overwrite ? (Y or N): "});
+  lines.insert(lines.end(), {"[6 cells changed]", replaced + " will be replaced",
+                             "overwrite ? (Y or N): [" + replaced + " replaced]"});
   EXPECT_EQ(split_lines(imported.out), lines);
 
   const std::array<Bytes, 4> new_maps = draw_maps(edition, dir, "new");
@@ -456,14 +457,26 @@ std::vector<std::string> tree(const fs::path& dir) {
   return names;
 }
 
+// The edition's random game data in dir, exported into dir/maps.
+void put_exported_data(const fs::path& dir, Edition edition, unsigned seed) {
+  put_game_data(dir, edition, random_data(edition, seed));
+  ASSERT_EQ(mapedit(edition, dir, "export", kFolder).exit_status, 0);
+}
+
+// An expected line with "{maps}" standing for the folder and its separator.
+std::string in_maps(std::string line) {
+  for (std::size_t at = line.find("{maps}"); at != std::string::npos; at = line.find("{maps}"))
+    line.replace(at, 6, in_folder(kFolder, ""));
+  return line;
+}
+
 class RefusalTest : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(RefusalTest, SaysWhyEndsWithOneAndWritesNothing) {
   const RefusalCase& c = GetParam();
   const TempDir work;
   const fs::path& dir = work.path();
-  put_game_data(dir, c.edition, random_data(c.edition, 21));
-  ASSERT_EQ(mapedit(c.edition, dir, "export", kFolder).exit_status, 0);
+  ASSERT_NO_FATAL_FAILURE(put_exported_data(dir, c.edition, 21));
   c.damage(dir);
   const Bytes before = read_file(game_file(dir, c.edition));
   const std::vector<std::string> files = tree(dir);
@@ -472,11 +485,7 @@ TEST_P(RefusalTest, SaysWhyEndsWithOneAndWritesNothing) {
   EXPECT_EQ(imported.exit_status, 1);
   const Lines lines = split_lines(imported.out);
   ASSERT_FALSE(lines.empty());
-  std::string expected = c.last_line;
-  for (std::size_t at = expected.find("{maps}"); at != std::string::npos;
-       at = expected.find("{maps}"))
-    expected.replace(at, 6, in_folder(kFolder, ""));
-  EXPECT_EQ(lines.back(), expected);
+  EXPECT_EQ(lines.back(), in_maps(c.last_line));
   EXPECT_TRUE(read_file(game_file(dir, c.edition)) == before);
   EXPECT_EQ(tree(dir), files);
 }
@@ -594,6 +603,91 @@ TEST(MapeditExport, AsksBeforeReplacingAndStopsAtANo) {
   EXPECT_EQ(split_lines(forced.out), kMapTitleLines);
   EXPECT_NE(read_file(dir / kFolder / kTiledMaps[0]), (Bytes{'o', 'l', 'd'}));
 }
+
+// --- read-only files ------------------------------------------------------------------------
+
+struct ReadOnlyCase {
+  const char* name;
+  Edition edition;
+  const char* action;
+  Lines extra;          // the options besides the edition's
+  std::string answers;  // standard input
+  fs::path file;        // made read-only, relative to the work folder
+  Lines expected;       // the whole output, "{maps}" standing for the folder and its separator
+};
+
+void PrintTo(const ReadOnlyCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ReadOnlyTest : public testing::TestWithParam<ReadOnlyCase> {};
+
+// A read-only file (chmod 444, the read-only attribute under Wine) is refused whoever runs the
+// program, root too, with a line that says so; it keeps its bytes and the status is 1.
+TEST_P(ReadOnlyTest, IsRefusedAndKeptAsItWas) {
+  const ReadOnlyCase& c = GetParam();
+  const TempDir work;
+  const fs::path& dir = work.path();
+  ASSERT_NO_FATAL_FAILURE(put_exported_data(dir, c.edition, 41));
+  const Bytes before = read_file(dir / c.file);
+  const std::vector<std::string> files = tree(dir);
+  const ReadOnlyMark read_only(dir / c.file);
+
+  const ProgramResult result = mapedit(c.edition, dir, c.action, kFolder, c.extra, c.answers);
+  EXPECT_EQ(result.exit_status, 1);
+  Lines expected;
+  for (const std::string& line : c.expected)
+    expected.push_back(in_maps(line));
+  EXPECT_EQ(split_lines(result.out), expected);
+  EXPECT_TRUE(read_file(dir / c.file) == before);
+  EXPECT_EQ(tree(dir), files);
+}
+
+Lines titles_then(const Lines& last) {
+  Lines lines = kMapTitleLines;
+  lines.insert(lines.end(), last.begin(), last.end());
+  return lines;
+}
+
+const ReadOnlyCase kReadOnlyCases[] = {
+    // The sheet is replaced after a yes; the tileset is refused before its question.
+    {"ExportOverTheTileset",
+     Edition::kDirectory,
+     "export",
+     {},
+     "yyy",
+     fs::path(kFolder) / "tiles.tsj",
+     {"'{maps}tiles.bmp' already exists",
+      "overwrite ? (Y or N): error: '{maps}tiles.tsj' is read-only"}},
+    {"ExportOverTheSheet",
+     Edition::kDisk,
+     "export",
+     {"--overwrite"},
+     "",
+     fs::path(kFolder) / "tiles.bmp",
+     {"error: '{maps}tiles.bmp' is read-only", "error: write bitmap file '{maps}tiles.bmp'"}},
+    {"ImportIntoMapBin",
+     Edition::kDirectory,
+     "import",
+     {},
+     "y",
+     fs::path("data") / "MAP.BIN",
+     titles_then(
+         {"[0 cells changed]", "error: '" + in_folder("data", "MAP.BIN") + "' is read-only"})},
+    {"ImportIntoTheImage",
+     Edition::kDisk,
+     "import",
+     {"--overwrite"},
+     "",
+     "OV_Orvane.fdi",
+     titles_then({"[0 cells changed]", "error: 'OV_Orvane.fdi' is read-only",
+                  "error: write disk image 'OV_Orvane.fdi'"})},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, ReadOnlyTest, testing::ValuesIn(kReadOnlyCases),
+                         [](const testing::TestParamInfo<ReadOnlyCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 // --- other floppy containers -----------------------------------------------------------------
 

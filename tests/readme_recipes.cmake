@@ -1,6 +1,9 @@
 # The README's recipes around the tools, tried on the demo data:
 #   RECIPE=hdm       a raw .hdm dump (the demo image without its header) is read as it is:
 #                    fdmosaic draws the same four maps from it as from the FDI image;
+#   RECIPE=floptool  the same dump made by floptool with the input format named, as the
+#                    README's conversions are written (skipped, saying "skipped:", when
+#                    floptool is missing);
 #   RECIPE=pictures  mogrify writes PNG files of the same pixels beside the maps, which stay;
 #                    montage puts the four into one overview picture, at full and at half size,
 #                    both 8-bit PNG files; a shape bitmap in ImageMagick's default BMP form is
@@ -30,12 +33,24 @@ expect_ok("make_demo_data")
 set(maps ov.1.Lands_of_Maelis.bmp ov.2.Lands_of_the_Thornreach.bmp
   ov.3.Lands_of_the_Umbervale.bmp ov.4.Lands_of_Skarrowmere.bmp)
 
-if(RECIPE STREQUAL "hdm")
-  # A dump of the bare volume: the demo image without its 4096-byte header.
+if(RECIPE STREQUAL "hdm" OR RECIPE STREQUAL "floptool")
   set(dir "${WORK}/hdm")
   file(MAKE_DIRECTORY "${dir}")
-  run_in("${dir}" sh -c "tail -c +4097 '${WORK}/demo/OV_Orvane.fdi' > game.hdm")
-  expect_ok("cutting the header off")
+  if(RECIPE STREQUAL "hdm")
+    # A dump of the bare volume: the demo image without its 4096-byte header.
+    run_in("${dir}" sh -c "tail -c +4097 '${WORK}/demo/OV_Orvane.fdi' > game.hdm")
+    expect_ok("cutting the header off")
+  else()
+    find_program(floptool_path floptool)
+    if(NOT floptool_path)
+      message("skipped: floptool (Debian package mame-tools) is not installed")
+      file(REMOVE_RECURSE "${WORK}")
+      return()
+    endif()
+    run_in("${dir}" "${floptool_path}" flopconvert pc98_fdi xdf "${WORK}/demo/OV_Orvane.fdi"
+      game.hdm)
+    expect_ok("floptool flopconvert pc98_fdi xdf")
+  endif()
   run_in("${dir}" "${FDMOSAIC}" -d game.hdm)
   expect_ok("fdmosaic on the dump")
   file(MAKE_DIRECTORY "${dir}/fdi")

@@ -30,6 +30,8 @@
 #include "testsupport/fdi_builder.h"
 #include "testsupport/file_bytes.h"
 #include "testsupport/map_outputs.h"
+#include "testsupport/random_bytes.h"
+#include "testsupport/read_only_mark.h"
 #include "testsupport/reference_render.h"
 #include "testsupport/run_program.h"
 
@@ -105,14 +107,6 @@ const DemoFiles& demo_files() {
 GameData demo_data(Edition edition) {
   const DemoFiles& files = demo_files();
   return {files.map_file, edition == Edition::kDisk ? files.egc_tile_file : files.ega_tile_file};
-}
-
-Bytes random_bytes(std::size_t size, unsigned seed) {
-  Bytes bytes(size);
-  std::mt19937 random(seed);
-  for (std::uint8_t& b : bytes)
-    b = static_cast<std::uint8_t>(random());
-  return bytes;
 }
 
 // The edition's decoded sheet in its loader's layout (16 tiles across; 10 slot rows for the
@@ -739,7 +733,8 @@ enum class Before {
   kDevFull,         // the system's own /dev/full, named as the output
   kLinkToOldFile,   // out.bmp, a link to real/t.bmp with old contents
   kOldFile,         // a file with old contents
-  kReadOnlyFile,    // a file with old contents that may not be written
+  kReadOnlyFile,    // a file with old contents and no write bit (chmod 444): read-only
+  kImmutableFile,   // a file with old contents and its write bits that may not be written
   kReadOnlyFolder,  // a folder that takes no new file
 };
 
@@ -758,9 +753,9 @@ void PrintTo(const SaveCase& c, std::ostream* os) {
 
 // The file-system flag that closes a file or folder even to root, or the write permission
 // bits for anyone else; undone when the object goes, so that the work folder can be removed.
-class ReadOnly {
+class Closed {
  public:
-  explicit ReadOnly(fs::path path) : path_(std::move(path)) {
+  explicit Closed(fs::path path) : path_(std::move(path)) {
     if (geteuid() == 0) {
       made_ = std::system(("chattr +i '" + path_.string() + "' 2>/dev/null").c_str()) == 0;
       reason_ = "running as root and this file system cannot make a file immutable (chattr +i)";
@@ -771,7 +766,7 @@ class ReadOnly {
       made_ = true;
     }
   }
-  ~ReadOnly() {
+  ~Closed() {
     if (made_ && geteuid() == 0) {
       [[maybe_unused]] const int undone =
           std::system(("chattr -i '" + path_.string() + "'").c_str());
@@ -779,8 +774,8 @@ class ReadOnly {
       fs::permissions(path_, fs::perms::owner_write, fs::perm_options::add);
     }
   }
-  ReadOnly(const ReadOnly&) = delete;
-  ReadOnly& operator=(const ReadOnly&) = delete;
+  Closed(const Closed&) = delete;
+  Closed& operator=(const Closed&) = delete;
 
   bool made() const { return made_; }
   const std::string& reason() const { return reason_; }
@@ -817,7 +812,8 @@ TEST_P(SaveFailureTest, KeepsWhatWasThere) {
   put_game_data(dir, Edition::kDisk,
                 random_data(Edition::kDisk, random_tile_sheet(Edition::kDisk, 47)));
   std::string output = kSheet;
-  std::unique_ptr<ReadOnly> read_only;
+  std::unique_ptr<Closed> closed;
+  std::unique_ptr<ReadOnlyMark> read_only;
   switch (c.before) {
     case Before::kDeviceNode:
       output = "full";
@@ -844,15 +840,23 @@ TEST_P(SaveFailureTest, KeepsWhatWasThere) {
       break;
     case Before::kReadOnlyFile:
       write_file(dir / output, kOld);
-      read_only = std::make_unique<ReadOnly>(dir / output);
+      read_only = std::make_unique<ReadOnlyMark>(dir / output);
+      break;
+    case Before::kImmutableFile:
+      if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can make a file that keeps its write bits and cannot be "
+                        "written (chattr +i)";
+      }
+      write_file(dir / output, kOld);
+      closed = std::make_unique<Closed>(dir / output);
       break;
     case Before::kReadOnlyFolder:
       fs::create_directory(dir / "locked");
       output = std::string("locked") + tool_directory_separator() + kSheet;
-      read_only = std::make_unique<ReadOnly>(dir / "locked");
+      closed = std::make_unique<Closed>(dir / "locked");
       break;
   }
-  if (read_only && !read_only->made()) GTEST_SKIP() << read_only->reason();
+  if (closed && !closed->made()) GTEST_SKIP() << closed->reason();
   const std::set<fs::path> entries_before = entries(dir);
 
   Lines command = tool_command("SHAPESHEET_PROGRAM", SHAPESHEET_BUILT_PATH);
@@ -880,6 +884,7 @@ TEST_P(SaveFailureTest, KeepsWhatWasThere) {
       break;
     case Before::kOldFile:
     case Before::kReadOnlyFile:
+    case Before::kImmutableFile:
       EXPECT_EQ(read_file(dir / output), kOld);
       break;
     case Before::kReadOnlyFolder:
@@ -891,6 +896,7 @@ TEST_P(SaveFailureTest, KeepsWhatWasThere) {
 const Lines kFullChain = {"error: write_bitmap() - can't write bitmap data",
                           "error: write bitmap '%s'", "error: write bitmap file '%s'"};
 const Lines kOpenChain = {"error: open '%s'", "error: write bitmap file '%s'"};
+const Lines kReadOnlyChain = {"error: '%s' is read-only", "error: write bitmap file '%s'"};
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, SaveFailureTest,
@@ -906,10 +912,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "error: write bitmap '%s'", "error: write bitmap file '%s'"}},
         SaveCase{"LinkDiskFull", Before::kLinkToOldFile, true, "", true, kFullChain},
         SaveCase{"OldFileDiskFull", Before::kOldFile, true, "", true, kFullChain},
-        SaveCase{"ReadOnlyFile", Before::kReadOnlyFile, true, "", false, kOpenChain},
+        // Refused by root too, and before the question, whose yes could not be honoured.
+        SaveCase{"ReadOnlyFile", Before::kReadOnlyFile, true, "", false, kReadOnlyChain},
+        SaveCase{"ReadOnlyFileNotAsked", Before::kReadOnlyFile, false, "y\n", false,
+                 kReadOnlyChain},
+        SaveCase{"ImmutableFile", Before::kImmutableFile, true, "", false, kOpenChain},
         SaveCase{
-            "ReadOnlyFileAfterYes",
-            Before::kReadOnlyFile,
+            "ImmutableFileAfterYes",
+            Before::kImmutableFile,
             false,
             "y\n",
             false,

@@ -1,6 +1,7 @@
 #include "testsupport/bmp_recipe.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 
@@ -20,7 +21,9 @@ std::vector<std::uint8_t> bmp_from_recipe(const BmpRecipe& s) {
                                           : static_cast<std::uint64_t>(s.height);
   const std::uint64_t length = offset + std::uint64_t{stride} * rows;
   std::vector<std::uint8_t> bytes(
-      std::max<std::size_t>(offset, std::min<std::uint64_t>(length, s.keep)), 0);
+      std::max<std::size_t>(offset,
+                            static_cast<std::size_t>(std::min<std::uint64_t>(length, s.keep))),
+      0);
   bytes[0] = static_cast<std::uint8_t>(s.magic[0]);
   bytes[1] = static_cast<std::uint8_t>(s.magic[1]);
   put(bytes, 2, s.file_size.value_or(offset + image_size), 4);

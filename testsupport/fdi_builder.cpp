@@ -38,6 +38,9 @@ std::size_t to_size(std::int32_t value) {
   return static_cast<std::size_t>(value);
 }
 
+// Where the extended BPB keeps the volume label: 11 bytes, padded with spaces.
+constexpr std::size_t kBootLabelOffset = 43;
+
 // Boot sector with a jump, an OEM name, a BPB and extended BPB that describe the layout, a
 // halting loop as boot code and the 0x55AA signature.
 void write_boot_sector(std::vector<std::uint8_t>& volume, const FdiLayout& layout) {
@@ -60,7 +63,7 @@ void write_boot_sector(std::vector<std::uint8_t>& volume, const FdiLayout& layou
   volume[36] = 0x00;              // drive number
   volume[38] = 0x29;              // extended BPB present
   put32(volume, 39, 0x19900517);  // volume serial number
-  put_text(volume, 43, "NO NAME    ");
+  put_text(volume, kBootLabelOffset, "NO NAME    ");  // until add_volume_label names it
   put_text(volume, 54, "FAT12   ");
   volume[62] = 0xEB;  // jmp $
   volume[63] = 0xFE;
@@ -286,6 +289,9 @@ std::size_t FdiBuilder::add_volume_label(std::string_view label) {
   std::fill(entry.begin(), entry.begin() + 11, ' ');
   std::copy(label.begin(), label.end(), entry.begin());
   entry[11] = kAttributeVolumeLabel;
+  // The extended BPB's copy, which FAT checkers compare with the directory's.
+  std::copy(entry.begin(), entry.begin() + 11,
+            volume_.begin() + static_cast<std::ptrdiff_t>(kBootLabelOffset));
   return add_raw_entry(kFdiRoot, entry);
 }
 

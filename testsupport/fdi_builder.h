@@ -158,7 +158,8 @@ class FdiBuilder {
   std::size_t add_deleted_entry(FdiDir dir, std::string_view name);
   // A never-used entry (first byte 0) that still takes its slot, so later entries follow it.
   std::size_t add_unused_entry(FdiDir dir);
-  // A volume label in the root directory (attribute 0x08, no clusters).
+  // A volume label in the root directory (attribute 0x08, no clusters) and in the boot
+  // sector's extended BPB, as a formatter writes it (the boot sector says "NO NAME" without).
   std::size_t add_volume_label(std::string_view label);
   // Any 32 bytes as the next entry; returns its offset in the volume.
   std::size_t add_raw_entry(FdiDir dir, const std::array<std::uint8_t, 32>& entry);
