@@ -331,6 +331,8 @@
         const link = addLink('import', baseName(file.name), file.bytes, 'application/octet-stream',
           state.importUrls);
         link.title = 'The game data with the edited maps';
+        // Where mapedit says what it replaced: the page replaces nothing, it offers the file.
+        announce(`the new ${baseName(file.name)} is under Save; ${target} itself is as it was`);
       }
       document.body.dataset.imported = String(state.opening);
     });

@@ -330,7 +330,7 @@ for (const edition of ['PC-98', 'DOS']) {
       fs.cpSync(path.join(dir, 'edited'), path.join(work, 'edited'), { recursive: true });
       const imported = runNative('mapedit', ['import', '--overwrite', ...(pc98 ? [] : ['--data', 'data']), 'edited'], work);
       assert.equal(imported.status, 0, imported.lines.join('\n'));
-      assert.equal(imported.lines[imported.lines.length - 1], '[4 cells changed]');
+      assert.equal(imported.lines[imported.lines.length - 2], '[4 cells changed]');
 
       let files;
       if (pc98) {
@@ -343,7 +343,11 @@ for (const edition of ['PC-98', 'DOS']) {
         files = [path.join(dir, 'edited.zip')];
       }
       await openAndWait('#tiled', files, () => document.querySelector('#downloads a[data-kind="import"][href]'));
-      assert.deepEqual((await jobLines('mapedit import')).slice(-1), ['[4 cells changed]']);
+      // mapedit's lines, but for its last, which says what it replaced: the page replaces
+      // nothing, and says where the new file is instead.
+      assert.deepEqual(await jobLines('mapedit import'), imported.lines.slice(0, -1));
+      assert.equal(await page.$eval('#messages > div.job:last-child', (row) => row.textContent),
+                   `the new ${target} is under Save; ${target} itself is as it was`);
       const result = await download(link('import'));
       assert.equal(result.name, target);
       assertSameBytes(result.bytes, path.join(work, pc98 ? 'OV_Orvane.fdi' : 'data/MAP.BIN'), 'the imported file');

@@ -143,7 +143,8 @@ describe('hostile Tiled maps: mapedit import', () => {
         ...inputs([Role.diskImage, 'OV_Orvane.fdi', fixture('demo', 'OV_Orvane.fdi')]),
         ...Object.entries(folder).map(([name, source]) => ({ role: Role.tiledFile, name, bytes: readBytes(source) })),
       ], { folder: 'maps' });
-      assert.deepEqual(web.lines, native.lines);
+      // mapedit's last line after a success says what it replaced; the module replaces nothing.
+      assert.deepEqual(web.lines, native.status === 0 ? native.lines.slice(0, -1) : native.lines);
       assert.equal(web.status, native.status);
       if (native.status === 0) {
         assert.ok(Buffer.from(web.outputs[0].bytes).equals(fs.readFileSync(path.join(dir, 'OV_Orvane.fdi'))));

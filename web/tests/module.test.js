@@ -183,6 +183,15 @@ function importTarget(demo) {
   return demo.edition === Edition.pc98 ? demo.source[1] : 'data/MAP.BIN';
 }
 
+// What the module prints for an import that mapedit ran: mapedit's lines, but for the last
+// one of a success, which says what it replaced; the module replaces nothing (the page offers
+// the file).
+function importLines(native) {
+  if (native.status !== 0) return native.lines;
+  assert.match(native.lines[native.lines.length - 1], /^\[(MAP\.BIN in )?'.*' replaced\]$/);
+  return native.lines.slice(0, -1);
+}
+
 // mapedit import from dir/folder and the module's import of the same files: the same lines,
 // and the file mapedit wrote equal to the one the module made.
 async function assertSameImport(demo, folder, files) {
@@ -192,7 +201,7 @@ async function assertSameImport(demo, folder, files) {
   const native = runNative('mapedit', ['import', '--overwrite', ...demo.mapeditSource, folder], demo.dir);
   const web = await session.job('import', demo.edition,
                                 [...demo.files, ...tiledInputs(folder, files)], { folder });
-  assert.deepEqual(web.lines, native.lines);
+  assert.deepEqual(web.lines, importLines(native));
   assert.equal(web.status, native.status);
   const after = readBytes(target);
   if (native.status === 0) {
