@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -11,16 +10,9 @@
 #include "bitmap/bitmap_reader.h"
 #include "bitmap/bitmap_writer.h"
 #include "testsupport/bmp_fixture.h"
+#include "testsupport/random_bytes.h"
 
 namespace {
-
-std::vector<std::uint8_t> random_bytes(std::size_t size, unsigned seed) {
-  std::vector<std::uint8_t> bytes(size);
-  std::mt19937 random(seed);
-  for (std::uint8_t& b : bytes)
-    b = static_cast<std::uint8_t>(random());
-  return bytes;
-}
 
 // The reader asks where the file ends and skips palette entries by seeking: both must work on
 // bytes as on a file, and a seek outside the bytes must fail without moving.

@@ -7,26 +7,17 @@
 #   cmake -DSOURCE_DIR=<repo> -P include_layers.cmake
 #
 # Product folders: every top-level folder whose CMakeLists.txt defines a library or a program,
-# except the folders below. Unit tests beside the sources (*_test.cpp) are left out.
-set(not_product_folders bench demo fuzz tests testsupport)
+# except those that hold tests, benchmarks, fuzz targets and the demo data's generator
+# (source_folders.cmake names them). Unit tests beside the sources (*_test.cpp) are left out.
 
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "give -DSOURCE_DIR=<the project's source folder>")
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/source_folders.cmake)
 
-file(GLOB entries RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*")
-set(folders)
-foreach(entry IN LISTS entries)
-  if(entry IN_LIST not_product_folders OR NOT EXISTS "${SOURCE_DIR}/${entry}/CMakeLists.txt")
-    continue()
-  endif()
-  file(READ "${SOURCE_DIR}/${entry}/CMakeLists.txt" lists)
-  if(lists MATCHES "add_(library|executable)[ \t\r\n]*\\(")
-    list(APPEND folders "${entry}")
-  endif()
-endforeach()
+source_folders(folders "add_library|add_executable")
 
 # The folders each folder's sources include, itself left out.
 foreach(folder IN LISTS folders)

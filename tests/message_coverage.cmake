@@ -7,9 +7,8 @@
 # LIST_MESSAGES=ON prints every message found, with its source file.
 #
 # Product folders: every top-level folder whose CMakeLists.txt defines a library or a program,
-# except the folders below, which hold no code of the installed programs. A new program
-# folder is checked as soon as it exists.
-set(not_product_folders bench demo fuzz tests testsupport)
+# except those that hold no code of the installed programs (source_folders.cmake names them).
+# A new program folder is checked as soon as it exists.
 #
 # Messages: the string literals given to std::printf and std::puts, and to the helpers below
 # that pass a text of theirs on to one of those (ask_yes_no prints its question). Comments are
@@ -26,6 +25,7 @@ set(message_functions printf puts ask_yes_no)
 # and the like, and the arguments of .B, .BI, .BR ... joined as groff joins them).
 
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/source_folders.cmake)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "give -DSOURCE_DIR=<the project's source folder>")
@@ -115,18 +115,7 @@ endforeach()
 
 # --- the messages ----------------------------------------------------------------------------
 
-file(GLOB folder_lists RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*/CMakeLists.txt")
-set(product_folders)
-foreach(folder_list IN LISTS folder_lists)
-  get_filename_component(folder "${folder_list}" DIRECTORY)
-  if(folder IN_LIST not_product_folders)
-    continue()
-  endif()
-  file(READ "${SOURCE_DIR}/${folder_list}" cmake_text)
-  if(cmake_text MATCHES "add_(library|executable)[ \t\r\n]*\\(")
-    list(APPEND product_folders "${folder}")
-  endif()
-endforeach()
+source_folders(product_folders "add_library|add_executable")
 if(NOT product_folders)
   message(FATAL_ERROR "no product folder found below ${SOURCE_DIR}")
 endif()

@@ -5,27 +5,18 @@
 #   cmake -DSOURCE_DIR=<repo> -P program_folders.cmake
 #
 # Program folders: every top-level folder whose CMakeLists.txt makes a program
-# (add_executable), except the folders below, whose programs are tests, benchmarks, fuzz
-# targets or the demo data's generator. A new program folder is checked as soon as it exists.
-set(not_program_folders bench demo fuzz tests testsupport)
+# (add_executable), except the folders whose programs are tests, benchmarks, fuzz
+# targets or the demo data's generator (source_folders.cmake names them). A new program folder
+# is checked as soon as it exists.
 
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "give -DSOURCE_DIR=<the project's source folder>")
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/source_folders.cmake)
 
-file(GLOB entries RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*")
-set(programs)
-foreach(entry IN LISTS entries)
-  if(entry IN_LIST not_program_folders OR NOT EXISTS "${SOURCE_DIR}/${entry}/CMakeLists.txt")
-    continue()
-  endif()
-  file(READ "${SOURCE_DIR}/${entry}/CMakeLists.txt" lists)
-  if(lists MATCHES "add_executable[ \t\r\n]*\\(")
-    list(APPEND programs "${entry}")
-  endif()
-endforeach()
+source_folders(programs "add_executable")
 
 # The libraries each program folder defines.
 foreach(program IN LISTS programs)
