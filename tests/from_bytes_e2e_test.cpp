@@ -65,14 +65,16 @@ Folder read_folder(const fs::path& folder) {
 }
 
 // While alive, the process cannot open a file: every descriptor from the lowest one free now
-// is beyond its limit. Standard output, captured by the test before, stays open.
+// is beyond its limit. Standard output, captured by the test before, stays open. Not in force
+// under the sanitizers, whose own checks open pipes (a vptr check reads memory through one), nor
+// on Windows; the Linux Release build keeps the jobs to it.
 class NoNewFiles {
  public:
   NoNewFiles() {
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(MOSAIC_SANITIZED)
     if (getrlimit(RLIMIT_NOFILE, &saved_) != 0) return;
     rlim_t lowest_free = 0;
-    while (lowest_free < saved_.rlim_cur && fcntl_valid(static_cast<int>(lowest_free)))
+    while (lowest_free < saved_.rlim_cur && is_open_descriptor(static_cast<int>(lowest_free)))
       ++lowest_free;
     rlimit limited = saved_;
     limited.rlim_cur = lowest_free;
@@ -80,7 +82,7 @@ class NoNewFiles {
 #endif
   }
   ~NoNewFiles() {
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(MOSAIC_SANITIZED)
     if (active_) setrlimit(RLIMIT_NOFILE, &saved_);
 #endif
   }
@@ -92,8 +94,8 @@ class NoNewFiles {
   }
 
  private:
-#ifndef _WIN32
-  static bool fcntl_valid(int fd) {
+#if !defined(_WIN32) && !defined(MOSAIC_SANITIZED)
+  static bool is_open_descriptor(int fd) {
     return dup2(fd, fd) == fd;
   }
   rlimit saved_{};
@@ -302,7 +304,7 @@ TEST_F(FromBytesTest, MakesTheProgramsFilesWithoutTouchingAFile) {
   });
   in_memory("dos import",
             [&] { memory.folders["dos import"]["MAP.BIN"] = import_maps(dos, dos_edited); });
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(MOSAIC_SANITIZED)
   EXPECT_TRUE(files_closed) << "the limit on open files could not be set";
 #endif
 
