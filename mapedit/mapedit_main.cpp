@@ -43,18 +43,14 @@ int save_export_file(const MapeditSettings& settings, const TiledFile& file,
 }
 
 int run_export(const MapeditSettings& settings, std::istream& answers) {
-  const EditionFiles files = edition_files(settings);
-  ShapeSet tiles;
-  const int tile_count = load_edition_tiles(files, tiles);
-  if (tile_count < 0) return 1;
-  GameMap game_map;
-  MapData maps{};
-  if (load_game_map(files, game_map) < 0 || unpack_game_map(game_map, maps) < 0) return 1;
-  if (make_folder(settings.folder) < 0) return 1;
-  const int result = make_tiled_folder(files.edition, tiles, tile_count, maps,
-                                       [&settings, &answers](const TiledFile& file) {
-                                         return save_export_file(settings, file, answers);
-                                       });
+  // The folder is made once the game data is read and the first file is ready.
+  bool folder_made = false;
+  const int result = export_tiled_folder(
+      edition_files(settings), [&settings, &answers, &folder_made](const TiledFile& file) {
+        if (!folder_made && make_folder(settings.folder) < 0) return -1;
+        folder_made = true;
+        return save_export_file(settings, file, answers);
+      });
   return result < 0 ? 1 : 0;
 }
 
@@ -95,22 +91,13 @@ void report_written(const GameMap& game_map) {
 }
 
 int run_import(const MapeditSettings& settings, std::istream& answers) {
-  const EditionFiles files = edition_files(settings);
-  GameMap game_map;
-  MapData maps{};
-  if (load_game_map(files, game_map) < 0 || check_write_back(game_map) < 0 ||
-      unpack_game_map(game_map, maps) < 0) {
-    return 1;
-  }
   // Every map is read and checked before anything is written.
   const TextFileSource host_files = [](const std::string& path, std::string& text) {
     return read_text_file(path, kMaxTiledFileBytes, text);
   };
-  const int changed = read_tiled_folder(files.edition, settings.folder, host_files, maps);
-  if (changed < 0) return 1;
-  std::printf("[%d cells changed]\n", changed);
-  if (store_game_map(game_map, maps) < 0 || may_write_back(settings, game_map, answers) == 0 ||
-      save_game_map(game_map) < 0) {
+  GameMap game_map;
+  if (import_tiled_folder(edition_files(settings), settings.folder, host_files, game_map) < 0 ||
+      may_write_back(settings, game_map, answers) == 0 || save_game_map(game_map) < 0) {
     return 1;
   }
   report_written(game_map);

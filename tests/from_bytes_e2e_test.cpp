@@ -238,14 +238,7 @@ Bytes make_sheet(const EditionBytes& data) {
 
 // mapedit's export: the edition's tiles and MAP.BIN's maps as a folder of Tiled files.
 void export_maps(const EditionBytes& data, Folder& files) {
-  ShapeSet tiles;
-  GameMap game_map;
-  MapData maps{};
-  const int tile_count = load_edition_tiles(data, tiles);
-  if (tile_count < 0 || load_game_map(data, game_map) < 0 || unpack_game_map(game_map, maps) < 0) {
-    return;
-  }
-  (void)make_tiled_folder(data.edition, tiles, tile_count, maps, [&files](const TiledFile& file) {
+  (void)export_tiled_folder(data, [&files](const TiledFile& file) {
     files[file.name] = bytes_of(file.bytes);
     return 0;
   });
@@ -260,15 +253,7 @@ Bytes import_maps(const EditionBytes& data, const Folder& edited) {
     return 0;
   };
   GameMap game_map;
-  MapData maps{};
-  if (load_game_map(data, game_map) < 0 || check_write_back(game_map) < 0 ||
-      unpack_game_map(game_map, maps) < 0) {
-    return {};
-  }
-  const int changed = read_tiled_folder(data.edition, "", source, maps);
-  if (changed < 0) return {};
-  std::printf("[%d cells changed]\n", changed);
-  if (store_game_map(game_map, maps) < 0) return {};
+  if (import_tiled_folder(data, "", source, game_map) < 0) return {};
   return bytes_of(game_map_file(game_map));
 }
 

@@ -65,7 +65,53 @@ int read_maps(GameEdition edition, const std::string& folder, const TextFileSour
   return changed;
 }
 
+// Export and import read the game data alike from host files or from bytes.
+template <typename GameData>
+int export_from(const GameData& data, const std::function<int(const TiledFile&)>& put) {
+  ShapeSet tiles;
+  GameMap game_map;
+  MapData maps{};
+  const int tile_count = load_edition_tiles(data, tiles);
+  if (tile_count < 0 || load_game_map(data, game_map) < 0 || unpack_game_map(game_map, maps) < 0) {
+    return kTiledError;
+  }
+  return make_tiled_folder(data.edition, tiles, tile_count, maps, put);
+}
+
+template <typename GameData>
+int import_into(const GameData& data, const std::string& folder, const TextFileSource& source,
+                GameMap& game_map) {
+  MapData maps{};
+  if (load_game_map(data, game_map) < 0 || check_write_back(game_map) < 0 ||
+      unpack_game_map(game_map, maps) < 0) {
+    return kTiledError;
+  }
+  const int changed = read_tiled_folder(data.edition, folder, source, maps);
+  if (changed < 0) return kTiledError;
+  std::printf("[%d cells changed]\n", changed);
+  return store_game_map(game_map, maps) < 0 ? kTiledError : 0;
+}
+
 }  // namespace
+
+int export_tiled_folder(const EditionFiles& files,
+                        const std::function<int(const TiledFile&)>& put) {
+  return export_from(files, put);
+}
+
+int export_tiled_folder(const EditionBytes& data, const std::function<int(const TiledFile&)>& put) {
+  return export_from(data, put);
+}
+
+int import_tiled_folder(const EditionFiles& files, const std::string& folder,
+                        const TextFileSource& source, GameMap& game_map) {
+  return import_into(files, folder, source, game_map);
+}
+
+int import_tiled_folder(const EditionBytes& data, const std::string& folder,
+                        const TextFileSource& source, GameMap& game_map) {
+  return import_into(data, folder, source, game_map);
+}
 
 std::string tiled_map_name(int continent) {
   const std::string name = continents[static_cast<std::size_t>(continent)].file_name;

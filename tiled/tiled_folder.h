@@ -7,6 +7,7 @@
 #include <string>
 
 #include "edition/edition.h"
+#include "edition/game_map.h"
 #include "maprender/map_data.h"
 #include "maprender/shape_set.h"
 #include "tiled/tiled_reader.h"
@@ -45,3 +46,20 @@ struct TiledFile {
 // the number of cells changed, or -1 after messages with maps unchanged.
 [[nodiscard]] int read_tiled_folder(GameEdition edition, const std::string& folder,
                                     const TextFileSource& source, MapData& maps);
+
+// mapedit export as a whole: the edition's own tiles and MAP.BIN's four maps read from the game
+// data (on the host or in memory), then the folder's files made and handed to put in order, as
+// make_tiled_folder does. Returns 0, or -1 after messages.
+[[nodiscard]] int export_tiled_folder(const EditionFiles& files,
+                                      const std::function<int(const TiledFile&)>& put);
+[[nodiscard]] int export_tiled_folder(const EditionBytes& data,
+                                      const std::function<int(const TiledFile&)>& put);
+
+// mapedit import up to the write: MAP.BIN loaded from the game data and checked that it can go
+// back, the folder's four maps read into it ("[<N> cells changed]" once all are read), and the
+// edited maps stored in game_map, whose game_map_file then holds what goes back. Returns 0, or
+// -1 after messages.
+[[nodiscard]] int import_tiled_folder(const EditionFiles& files, const std::string& folder,
+                                      const TextFileSource& source, GameMap& game_map);
+[[nodiscard]] int import_tiled_folder(const EditionBytes& data, const std::string& folder,
+                                      const TextFileSource& source, GameMap& game_map);

@@ -219,14 +219,7 @@ int make_sheet(GameEdition edition) {
 
 // mapedit export: the sheet, the tileset and the four maps, in the order mapedit writes them.
 int export_tiled(GameEdition edition) {
-  const EditionBytes data = edition_bytes(edition);
-  ShapeSet tiles;
-  const int tile_count = load_edition_tiles(data, tiles);
-  if (tile_count < 0) return 1;
-  GameMap game_map;
-  MapData maps{};
-  if (load_game_map(data, game_map) < 0 || unpack_game_map(game_map, maps) < 0) return 1;
-  const int result = make_tiled_folder(edition, tiles, tile_count, maps, [](const TiledFile& file) {
+  const int result = export_tiled_folder(edition_bytes(edition), [](const TiledFile& file) {
     add_output(file.name, file.bytes);
     return 0;
   });
@@ -280,17 +273,10 @@ int read_tiled_input(const std::string& path, std::string& text) {
 // maps read into it, and the file it goes back into (the disk image, or MAP.BIN) made under
 // the name it came with.
 int import_tiled(GameEdition edition, const std::string& folder) {
-  const EditionBytes data = edition_bytes(edition);
   GameMap game_map;
-  MapData maps{};
-  if (load_game_map(data, game_map) < 0 || check_write_back(game_map) < 0 ||
-      unpack_game_map(game_map, maps) < 0) {
+  if (import_tiled_folder(edition_bytes(edition), folder, read_tiled_input, game_map) < 0) {
     return 1;
   }
-  const int changed = read_tiled_folder(edition, folder, read_tiled_input, maps);
-  if (changed < 0) return 1;
-  std::printf("[%d cells changed]\n", changed);
-  if (store_game_map(game_map, maps) < 0) return 1;
   add_output(game_map.path, game_map_file(game_map));
   return 0;
 }
