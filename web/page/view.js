@@ -111,10 +111,14 @@
       shownBox.textContent = text;
     }
 
-    // The first map in the window, below the bar that stays at its top.
+    // The first map in the window, its title just below the bar that stays at the window's
+    // top (as high as its lines make it: three on a phone).
     function bringIntoView() {
       const first = mapsBox.querySelector('figure');
-      if (first) first.scrollIntoView({ block: 'start' });
+      if (!first) return;
+      const bar = view.querySelector('.toolbar').offsetHeight;
+      const gap = parseFloat(getComputedStyle(first).marginTop) || 0;
+      window.scrollTo(0, window.scrollY + first.getBoundingClientRect().top - bar - gap);
     }
 
     // --- zoom ------------------------------------------------------------------------------------
