@@ -94,12 +94,21 @@ before(async () => {
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push(`console: ${message.text()}`);
   });
-  // Every breach of the page's policy, counted by the page itself.
+  // Every breach of the page's policy, counted by the page itself; the Blob behind each link
+  // the page makes, by its URL, so that the pixels of a downloaded file are compared in the
+  // page without carrying its bytes back in.
   await page.evaluateOnNewDocument(() => {
     self.policyViolations = [];
     document.addEventListener('securitypolicyviolation', (event) => {
       self.policyViolations.push(`${event.violatedDirective} ${event.blockedURI}`);
     });
+    self.linkBlobs = new Map();
+    const createObjectURL = URL.createObjectURL;
+    URL.createObjectURL = (blob) => {
+      const url = createObjectURL.call(URL, blob);
+      self.linkBlobs.set(url, blob);
+      return url;
+    };
   });
   pageUrl = `file://${path.join(webBuildDir, 'mosaic.html')}`;
   await page.goto(pageUrl);
@@ -232,12 +241,13 @@ async function download(selector) {
 const link = (kind, file) => `#downloads a[data-kind="${kind}"]${file ? `[data-file="${file}"]` : ''}`;
 
 // Pixels of a canvas of the page that differ from an image file (BMP or PNG) decoded by the
-// browser itself; -1 when the sizes differ.
-async function differingPixels(continent, fileBytes) {
-  return page.evaluate(async (continent, base64) => {
-    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-    const bitmap = await createImageBitmap(new Blob([bytes]),
-                                           { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+// browser itself; -1 when the sizes differ. The file: its bytes, or {link: selector}, the file
+// of a link of the page (whose bytes a download compared).
+async function differingPixels(continent, file) {
+  return page.evaluate(async (continent, base64, selector) => {
+    const blob = selector ? self.linkBlobs.get(document.querySelector(selector).href)
+      : new Blob([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))]);
+    const bitmap = await createImageBitmap(blob, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
     const canvas = document.querySelector(`canvas[data-map="${continent}"]`);
     if (bitmap.width !== canvas.width || bitmap.height !== canvas.height) return -1;
     const decoded = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
@@ -248,7 +258,7 @@ async function differingPixels(continent, fileBytes) {
     let differing = 0;
     for (let i = 0; i < want.length; ++i) if (want[i] !== have[i]) ++differing;
     return differing;
-  }, continent, Buffer.from(fileBytes).toString('base64'));
+  }, continent, file.link ? '' : Buffer.from(file).toString('base64'), file.link || '');
 }
 
 function assertSameBytes(actual, expectedFile, what) {
@@ -260,10 +270,10 @@ function assertSameBytes(actual, expectedFile, what) {
 async function assertMapsEqual(dir, what, continents = [1, 2, 3, 4]) {
   for (const continent of continents) {
     const name = kMapFiles[continent - 1];
-    assert.equal(await differingPixels(continent, readBytes(path.join(dir, name))), 0, `${what}: canvas ${continent}`);
     const bmp = await download(link('map-bmp', name));
     assert.equal(bmp.name, name);
     assertSameBytes(bmp.bytes, path.join(dir, name), `${what}: ${name}`);
+    assert.equal(await differingPixels(continent, { link: link('map-bmp', name) }), 0, `${what}: canvas ${continent}`);
   }
 }
 
@@ -461,7 +471,7 @@ for (const edition of ['PC-98', 'DOS']) {
         const png = await download(link('map-png', name));
         assert.equal(png.name, name);
         assert.deepEqual([...png.bytes.slice(1, 4)], [0x50, 0x4e, 0x47]);  // "PNG"
-        assert.equal(await differingPixels(continent, png.bytes), 0);
+        assert.equal(await differingPixels(continent, { link: link('map-png', name) }), 0);
       }
     });
 
@@ -504,8 +514,10 @@ for (const edition of ['PC-98', 'DOS']) {
       if (everyLink) {
         await assertSheetAndZipEqual(made, sheetName, zipName);
         for (let continent = 1; continent <= 4; ++continent) {
-          const png = await download(link('map-png', kMapFiles[continent - 1].replace('.bmp', '.png')));
-          assert.equal(await differingPixels(continent, png.bytes), 0);
+          const name = kMapFiles[continent - 1].replace('.bmp', '.png');
+          const png = await download(link('map-png', name));
+          assert.deepEqual([...png.bytes.slice(1, 4)], [0x50, 0x4e, 0x47]);  // "PNG"
+          assert.equal(await differingPixels(continent, { link: link('map-png', name) }), 0);
         }
       }
       // The link followed, the line beside the maps says so.
