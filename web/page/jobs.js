@@ -2,7 +2,8 @@
 // candidate, a new record made from the one shown; the candidate becomes the page's record
 // only when its job succeeds. Then the maps, the downloads and the line beside the maps all
 // come from it; a refused candidate is reported and dropped, and the record shown stays.
-// Jobs run one after another, never two at once.
+// Jobs run one after another, never two at once. Two changes need no job: going back to the
+// game's tiles before any game data, and the edited data's link followed.
 (function (root, define) {
   if (typeof module === 'object' && module.exports) {
     module.exports = define(require('../mosaic_session.js'), require('./state.js'));
@@ -253,7 +254,7 @@
       return ask(async () => {
         if (!state.data) {
           messages.say('error: open the game data first: the edited maps go into it');
-          messages.bringIntoView();
+          await refuse();
           return;
         }
         const maps = entries.filter((entry) => /\.tmj$/i.test(entry.name));
@@ -290,6 +291,20 @@
       }).then(() => files);
     }
 
+    // Files the page itself refused before any job (a file it could not read, a zip that is
+    // none): their lines, then what is still in force, in turn with the jobs' lines.
+    function refuseWith(lines) {
+      return ask(async () => {
+        for (const line of lines) messages.say(line);
+        await refuse();
+      });
+    }
+
+    // A line of the page's own about what the user asked for, in turn with the jobs' lines.
+    function say(line) {
+      return ask(async () => messages.say(line));
+    }
+
     // A download link was followed: for the edited data's, the data counts as saved.
     function followed(kind) {
       if (kind === 'import') setState(S.withEditSaved(state));
@@ -307,7 +322,7 @@
 
     return {
       current: () => state, guarded, during, start, openData, openShapes, dropShapes, importTiled,
-      makeDemo, followed,
+      makeDemo, refuseWith, say, followed,
     };
   }
 

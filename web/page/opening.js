@@ -44,10 +44,8 @@
     function openDos(files) {
       const picked = R.pickDosFiles(files.map((file) => file.name));
       if (picked.missing) {
-        messages.say(`error: no ${picked.missing} among the files chosen: the DOS edition ` +
-                     'needs MAP.BIN and EGATILES.BIN');
-        messages.bringIntoView();
-        return Promise.resolve();
+        return jobs.refuseWith([`error: no ${picked.missing} among the files chosen: the DOS ` +
+                                'edition needs MAP.BIN and EGATILES.BIN']);
       }
       return jobs.openData(Edition.dos, [{ role: Role.mapFile, ...files[picked.map] },
                                          { role: Role.tilesFile, ...files[picked.tiles] }]);
@@ -65,9 +63,7 @@
         try {
           unzipped = unzip(file.bytes);
         } catch (error) {
-          messages.say(`error: '${file.name}' is not a zip file that can be read`);
-          messages.bringIntoView();
-          return Promise.resolve();
+          return jobs.refuseWith([`error: '${file.name}' is not a zip file that can be read`]);
         }
         for (const [name, bytes] of Object.entries(unzipped)) {
           if (!name.endsWith('/')) entries.push({ name, bytes });
@@ -76,19 +72,26 @@
       return jobs.importTiled(entries);
     }
 
-    // Files read from an input or a drop; a file that cannot be read is said and left out.
+    function reason(error) {
+      return error.message || error.name || String(error);
+    }
+
+    // Files read from an input or a drop, or null when one cannot be read (it is said, and
+    // none is opened).
     async function readAll(sources) {
       const files = [];
+      const failures = [];
       for (const source of sources) {
         try {
           files.push(await read(source));
         } catch (error) {
           const name = source.path || (source.file || source).name;
-          messages.say(`error: can't read '${name}' (${error.message || error.name || error})`);
-          messages.bringIntoView();
+          failures.push(`error: can't read '${name}' (${reason(error)})`);
         }
       }
-      return files;
+      if (failures.length === 0) return files;
+      await jobs.refuseWith(failures);
+      return null;
     }
 
     // Work started by an event, whose every failure ends in the messages.
@@ -108,7 +111,7 @@
         input.removeAttribute('webkitdirectory');
         if (chosen.length === 0) return;
         const files = await readAll(chosen);
-        if (files.length === chosen.length) await open(files);
+        if (files) await open(files);
       }));
     }
 
@@ -218,41 +221,39 @@
     async function openDropped(dataTransfer) {
       const taken = takeItems(dataTransfer);
       const items = [];
+      const failures = [];
       for (const [i, one] of taken.entries()) {
         try {
           items.push(await readItem(one));
         } catch (error) {
           const name = (one.entry && one.entry.name) || (one.file && one.file.name) || `item ${i + 1}`;
-          messages.say(`error: can't read the dropped '${name}' (${error.message || error.name || error})`);
-          messages.bringIntoView();
+          failures.push(`error: can't read the dropped '${name}' (${reason(error)})`);
         }
       }
+      if (failures.length > 0) await jobs.refuseWith(failures);
       const plan = R.planDrop(items);
       if (plan.leftShapes.length > 0) {
-        messages.say(`one shape bitmap at a time: the page takes ${plan.shapes.path} and ` +
-                     `leaves ${plan.leftShapes.join(', ')}`);
+        await jobs.say(`one shape bitmap at a time: the page takes ${plan.shapes.path} and ` +
+                       `leaves ${plan.leftShapes.join(', ')}`);
       }
       if (plan.leftData.length > 0) {
-        messages.say(`one game data at a time: the page takes ${plan.data.name} and ` +
-                     `leaves ${plan.leftData.join(', ')}`);
+        await jobs.say(`one game data at a time: the page takes ${plan.data.name} and ` +
+                       `leaves ${plan.leftData.join(', ')}`);
       }
       if (plan.shapes) {
-        const [shapes] = await readAll([plan.shapes]);
-        if (shapes) await jobs.openShapes(shapes);
+        const shapes = await readAll([plan.shapes]);
+        if (shapes) await jobs.openShapes(shapes[0]);
       }
       if (plan.data) {
         // Of a DOS data folder, only the two files are read.
-        const wanted = plan.data.kind === 'dos'
-          ? plan.data.files.filter((file) => R.isDosFile(file.path)) : plan.data.files;
-        const files = await readAll(wanted);
-        if (files.length === wanted.length) {
-          if (plan.data.kind === 'dos') await openDos(files);
-          else await openDisk(files[0]);
-        }
+        const files = await readAll(plan.data.kind === 'dos'
+          ? plan.data.files.filter((file) => R.isDosFile(file.path)) : plan.data.files);
+        if (files && plan.data.kind === 'dos') await openDos(files);
+        else if (files) await openDisk(files[0]);
       }
       if (plan.tiled.length > 0) {
         const files = await readAll(plan.tiled);
-        if (files.length === plan.tiled.length) await openTiled(files);
+        if (files) await openTiled(files);
       }
     }
 

@@ -862,7 +862,11 @@ describe('dropping files on the page', { skip: !chromium && kChromiumOnly }, () 
     const dir = tempDir();
     place(dir, { 'game/data/MAP.BIN': fixture('demo', 'data', 'MAP.BIN') });
     await dropAndWait([path.join(dir, 'game')]);
-    assert.match(await lastLine(), /^error: can't read the dropped 'game' \(.+\)$/);
+    const rows = await messageRows();
+    assert.deepEqual(rows.slice(-2).map(([kind]) => kind), ['failed', 'note']);
+    assert.match(rows[rows.length - 2][1],
+                 /^error: can't read the dropped 'game' \(A requested file or directory could not be found\)$/);
+    assert.equal(rows[rows.length - 1][1], 'still showing the maps of game/dos/data');
     assert.equal(await page.$$eval('canvas[data-map]', (canvases) => canvases.length), 4);
     await freshPage();
   });
@@ -886,6 +890,20 @@ describe('files that fail', () => {
     assert.equal(await lastLine(), 'error: the module stopped (a test); it starts afresh with the next file');
     await openAndWait('#disk', [fixture('demo', 'OV_Orvane.fdi')], drawnAndReady);
     assert.deepEqual(await jobLines('fdmosaic'), kMapLines);
+  });
+
+  it('files the page itself refuses: its line, then what is still shown', async () => {
+    const dir = tempDir();
+    place(dir, { 'data/MAP.BIN': fixture('demo', 'data', 'MAP.BIN'), 'maps.zip': fixture('demo', 'data', 'MAP.BIN') });
+    for (const [selector, file, line] of [
+      ['#data', path.join(dir, 'data', 'MAP.BIN'),
+       'error: no EGATILES.BIN among the files chosen: the DOS edition needs MAP.BIN and EGATILES.BIN'],
+      ['#tiled', path.join(dir, 'maps.zip'), "error: 'maps.zip' is not a zip file that can be read"],
+    ]) {
+      await openAndWait(selector, [file]);
+      const rows = await messageRows();
+      assert.deepEqual(rows.slice(-2), [['failed', line], ['note', 'still showing the maps of OV_Orvane.fdi']]);
+    }
   });
 
   it('maps too large for the module\'s memory: the programs\' memory line, the maps kept', async () => {
