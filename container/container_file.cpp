@@ -16,9 +16,6 @@
 
 namespace {
 
-// A fill byte of this value would read as "stored": such contents are stored in full.
-constexpr std::uint8_t kStoredMark = 0xFF;
-
 constexpr const char* kShared = "shares its bytes with other parts of the file";
 
 bool all_equal(std::span<const std::uint8_t> bytes, std::uint8_t value) {
@@ -133,14 +130,11 @@ void store_sector(const ContainerFile& file, std::span<const std::uint8_t> now, 
     }
     return;
   }
-  if (now[0] != kStoredMark && all_equal(now, now[0])) {
-    sector.fill = now[0];
-  } else {
-    sector.fill = -1;
-    sector.offset = written.size();
-    sector.length = static_cast<std::uint32_t>(now.size());
-    written.insert(written.end(), now.begin(), now.end());
-  }
+  // Held as a fill byte, it has no place of its own yet: it goes at the end of the file.
+  sector.fill = -1;
+  sector.offset = written.size();
+  sector.length = static_cast<std::uint32_t>(now.size());
+  written.insert(written.end(), now.begin(), now.end());
   file.format->store_entry(written, sector);
 }
 

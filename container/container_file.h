@@ -28,13 +28,13 @@ struct ContainerFile {
 
 // Makes, in written, the file with every sector of image's flat volume whose bytes differ from
 // what the file holds stored back: over its data and every retry copy of it; a sector held as a
-// fill byte becomes the fill byte of its new contents when they are one repeated byte other than
-// FF, else its data is appended to the end of the file, its table entry pointing there. sectors
-// receives the file's sector records as they then stand. A changed sector that is marked (a
-// controller mark, missing, short), or whose bytes (its data, or the table entry it changes)
-// the file also reads as a header, an ID or another sector's data, is refused, each with the
-// line "can't write sector '<path>' C=c H=h R=r (<why>)". Returns the number of sectors changed
-// (none: written and sectors are left alone), or kDiskImageError after the lines.
+// fill byte is stored in full, appended to the end of the file, its table entry pointing there.
+// sectors receives the file's sector records as they then stand. A changed sector that is
+// marked (a controller mark, missing, short), or whose bytes (its data, or the table entry it
+// changes) the file also reads as a header, an ID or another sector's data, is refused, each
+// with the line "can't write sector '<path>' C=c H=h R=r (<why>)". Returns the number of
+// sectors changed (none: written and sectors are left alone), or kDiskImageError after the
+// lines.
 [[nodiscard]] int store_changed_sectors(const ContainerFile& file, const DiskImage& image,
                                         const char* path, ByteBuffer& written,
                                         std::vector<FoundSector>& sectors);

@@ -30,10 +30,9 @@ struct ContainerContents {
 };
 
 // One row of the table of containers: identify looks at the content alone, never at a name;
-// read prints its own line on a fault and returns kDiskImageError. A container that stores a
-// sector as a fill byte has store_entry, which writes a sector's fill byte and data offset
-// (as the record now gives them) into its table entry of entry_size bytes; the others have
-// none.
+// read prints its own line on a fault and returns kDiskImageError. A container that may hold a
+// sector as a fill byte has store_entry, which marks the sector's table entry (of entry_size
+// bytes) as stored at the record's data offset; the others have none.
 struct ContainerFormat {
   ImageContainer kind;
   const char* name;  // as the messages show it

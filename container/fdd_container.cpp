@@ -80,13 +80,7 @@ int read_fdd(std::span<const std::uint8_t> file, const char* path, ContainerCont
 }
 
 void store_fdd_entry(std::span<std::uint8_t> file, const FoundSector& sector) {
-  if (!ByteView{file}.has(sector.entry, kEntrySize)) return;
-  const auto at = static_cast<std::size_t>(sector.entry);
-  // A filled sector's data offset is never read: it stays as it was.
-  if (sector.fill >= 0) {
-    file[at + kFillOffset] = static_cast<std::uint8_t>(sector.fill);
-  } else {
-    file[at + kFillOffset] = kStored;
-    put_u32(file, sector.entry + kDataOffset, static_cast<std::uint32_t>(sector.offset));
-  }
+  if (sector.fill >= 0 || !ByteView{file}.has(sector.entry, kEntrySize)) return;
+  file[static_cast<std::size_t>(sector.entry + kFillOffset)] = kStored;
+  put_u32(file, sector.entry + kDataOffset, static_cast<std::uint32_t>(sector.offset));
 }

@@ -14,5 +14,5 @@ inline constexpr std::uint64_t kFddEntrySize = 12;
 [[nodiscard]] int read_fdd(std::span<const std::uint8_t> file, const char* path,
                            ContainerContents& contents);
 
-// Writes a sector's fill byte, or FF (stored) and its data offset, into its table entry.
+// Marks a sector's table entry as stored (fill byte FF) at the record's data offset.
 void store_fdd_entry(std::span<std::uint8_t> file, const FoundSector& sector);

@@ -868,10 +868,10 @@ TEST_F(WriteBackTest, EveryRetryCopyOfAnNfdR1SectorTakesTheNewBytes) {
             after.end());
 }
 
-// An FDD sector held as a fill byte: new contents of one byte other than FF change the fill
-// byte alone; others are appended to the file, its entry pointing there, and a later write
-// goes to the same place.
-TEST_F(WriteBackTest, FddSectorHeldAsAFillByteIsStoredWhereItsEntrySays) {
+// An FDD sector held as a fill byte is stored in full, whatever its new contents (one repeated
+// byte too): appended to the file, its entry's fill byte and data offset pointing there, and a
+// later write goes to the same place.
+TEST_F(WriteBackTest, FddSectorHeldAsAFillByteIsAppended) {
   // MAP.BIN's second sector (C=0 H=1 R=5, bytes 1024 to 2047) all zero: a fill byte.
   Bytes old_map = pattern_bytes(kMapBytes, 3);
   std::fill_n(old_map.begin() + 1024, 1024, 0);
@@ -885,8 +885,7 @@ TEST_F(WriteBackTest, FddSectorHeldAsAFillByteIsStoredWhereItsEntrySays) {
   const struct {
     const char* name;
     std::uint8_t byte;  // the sector's new contents: all this byte, or a pattern when 0
-    bool appended;
-  } cases[] = {{"Pattern", 0, true}, {"OneOtherByte", 0x33, false}, {"AllFF", 0xFF, true}};
+  } cases[] = {{"Pattern", 0}, {"OneOtherByte", 0x33}, {"AllFF", 0xFF}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(open_kept(before, "fill.fdd"), 0);
@@ -899,29 +898,25 @@ TEST_F(WriteBackTest, FddSectorHeldAsAFillByteIsStoredWhereItsEntrySays) {
     }
     ASSERT_EQ(write_map(map), 0) << output_;
     const Bytes after = file_bytes();
-    ASSERT_EQ(after.size(), before.size() + (c.appended ? 1024 : 0));
-    if (c.appended) {
-      EXPECT_EQ(after[entry + 4], 0xFF);
-      const std::uint32_t offset = static_cast<std::uint32_t>(after[entry + 8]) |
-                                   static_cast<std::uint32_t>(after[entry + 9]) << 8 |
-                                   static_cast<std::uint32_t>(after[entry + 10]) << 16 |
-                                   static_cast<std::uint32_t>(after[entry + 11]) << 24;
-      EXPECT_EQ(offset, before.size());
-      EXPECT_TRUE(std::equal(map.begin() + 1024, map.begin() + 2048,
-                             after.begin() + static_cast<std::ptrdiff_t>(before.size())));
-    } else {
-      EXPECT_EQ(after[entry + 4], c.byte);
-    }
+    ASSERT_EQ(after.size(), before.size() + 1024);
+    EXPECT_EQ(after[entry + 4], 0xFF);
+    const std::uint32_t offset = static_cast<std::uint32_t>(after[entry + 8]) |
+                                 static_cast<std::uint32_t>(after[entry + 9]) << 8 |
+                                 static_cast<std::uint32_t>(after[entry + 10]) << 16 |
+                                 static_cast<std::uint32_t>(after[entry + 11]) << 24;
+    EXPECT_EQ(offset, before.size());
+    EXPECT_TRUE(std::equal(map.begin() + 1024, map.begin() + 2048,
+                           after.begin() + static_cast<std::ptrdiff_t>(before.size())));
     std::size_t changed = 0;
     for (std::size_t i = 0; i < before.size(); ++i)
       changed += before[i] != after[i] ? 1U : 0U;
-    EXPECT_EQ(changed, c.appended ? 5U : 1U) << "the fill byte and the offset's four bytes";
+    EXPECT_EQ(changed, 5U) << "the fill byte and the offset's four bytes";
     EXPECT_TRUE(volume_of(after) == flat_volume());
 
     // Written again: the sector now stored goes where it is, the file keeps its length.
     map[1500] ^= 0x5A;
     ASSERT_EQ(write_map(map), 0) << output_;
-    EXPECT_EQ(file_bytes().size(), after.size() + (c.appended ? 0 : 1024));
+    EXPECT_EQ(file_bytes().size(), after.size());
     EXPECT_TRUE(volume_of(file_bytes()) == flat_volume());
     free_disk_image(image_);
   }
