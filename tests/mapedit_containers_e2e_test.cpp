@@ -81,16 +81,11 @@ fs::path find_tool(const std::string& name) {
   return found;
 }
 
-// The demo image's volume, the folder that mapedit exports from it with one cell edited, and
-// what importing that folder into a raw copy of the volume writes: the volume every container
-// must come to.
+// The demo image's volume, and the folder that mapedit exports from it with one cell edited.
 struct Demo {
   Demo();
   TempDir dir;
   Bytes volume;
-  Bytes edited_volume;
-  std::array<Bytes, 4> maps;         // fdmosaic's maps of the demo image
-  std::array<Bytes, 4> edited_maps;  // and of the edited raw copy
 };
 
 Demo::Demo() {
@@ -105,18 +100,25 @@ Demo::Demo() {
   EXPECT_EQ(cell.get<int>(), kCellToTile[static_cast<std::size_t>(code)] + 1);
   cell = kCellToTile[static_cast<std::size_t>((code + 5) % 16)] + 1;
   write_json_file(first, map);
-  maps = draw(dir.path(), "demo.hdm");
-  write_file(dir.path() / "edited.hdm", volume);
-  const ProgramResult imported =
-      mapedit(dir.path(), {"import", "--overwrite", "-d", "edited.hdm", "edited"});
-  EXPECT_EQ(imported.exit_status, 0) << imported.out;
-  edited_volume = read_file(dir.path() / "edited.hdm");
-  edited_maps = draw(dir.path(), "edited.hdm");
 }
 
 const Demo& demo() {
   static const Demo d;
   return d;
+}
+
+// What importing the edited folder into a raw copy of the volume writes: the volume every
+// container must come to.
+const Bytes& edited_volume() {
+  static const Bytes volume = [] {
+    const fs::path& dir = demo().dir.path();
+    write_file(dir / "edited.hdm", demo().volume);
+    const ProgramResult imported =
+        mapedit(dir, {"import", "--overwrite", "-d", "edited.hdm", "edited"});
+    EXPECT_EQ(imported.exit_status, 0) << imported.out;
+    return read_file(dir / "edited.hdm");
+  }();
+  return volume;
 }
 
 FloppyDisk demo_disk() {
@@ -162,6 +164,8 @@ struct ContainerCase {
   const char* file_name;
   std::function<Bytes()> build;
   const char* floptool_format;  // floptool's name of it; nullptr where it reads it wrongly
+  // fdmosaic draws from one file of each container (the others give the same volume).
+  bool drawn = false;
   Stored stored = Stored::kInPlace;
   std::vector<std::size_t> omitted_tracks = {};  // cylinder x 2 + head: read as zeros
 };
@@ -174,7 +178,7 @@ void PrintTo(const ContainerCase& c, std::ostream* os) {
 // position whatever the track map says (DCP), ignores NFD r1 retry copies and crashes on a
 // big-endian D88 sector count: those cases are judged by the container layer's own reading.
 const ContainerCase kCases[] = {
-    {"D88", "game.d88", [] { return build_d88(demo_disk()); }, "d88"},
+    {"D88", "game.d88", [] { return build_d88(demo_disk()); }, "d88", true},
     {"D88InterleavedTracksReversed", "game.d98", [] { return build_d88(interleaved_reversed()); },
      "d88"},
     {"D88OldHeaderBigEndianCount", "GAME.88D",
@@ -191,8 +195,8 @@ const ContainerCase kCases[] = {
        return file;
      },
      "d88"},
-    {"NfdR0", "game.nfd", [] { return build_nfd_r0(interleaved_reversed()); }, "nfd"},
-    {"NfdR1", "game1.nfd", [] { return build_nfd_r1(demo_disk()); }, "nfd"},
+    {"NfdR0", "game.nfd", [] { return build_nfd_r0(interleaved_reversed()); }, "nfd", true},
+    {"NfdR1", "game1.nfd", [] { return build_nfd_r1(demo_disk()); }, "nfd", true},
     {"NfdR1RetryCopies", "retry.nfd",
      [] {
        FloppyDisk disk = demo_disk();
@@ -200,8 +204,8 @@ const ContainerCase kCases[] = {
          track.sectors[3].retries = 1;  // R=4 on every track, MAP.BIN's first sector among them
        return build_nfd_r1(disk);
      },
-     nullptr, Stored::kWithRetryCopy},
-    {"Fdd", "game.fdd", [] { return build_fdd(demo_disk()); }, "fdd"},
+     nullptr, false, Stored::kWithRetryCopy},
+    {"Fdd", "game.fdd", [] { return build_fdd(demo_disk()); }, "fdd", true},
     {"FddInterleavedTracksReversed", "shuffled.fdd",
      [] { return build_fdd(interleaved_reversed()); }, nullptr},
     {"FddMapSectorHeldAsAFillByte", "fill.fdd",
@@ -213,24 +217,25 @@ const ContainerCase kCases[] = {
        std::fill(sector.data.begin(), sector.data.end(), std::uint8_t{0x11});
        return build_fdd(disk);
      },
-     "fdd", Stored::kAppended},
-    {"Dcp", "game.dcp", [] { return build_dcp(demo().volume, layout_2hd()); }, "dcx"},
+     "fdd", false, Stored::kAppended},
+    {"Dcp", "game.dcp", [] { return build_dcp(demo().volume, layout_2hd()); }, "dcx", true},
     {"DcuUnusedTracksOmitted",
      "game.dcu",
      [] {
        return build_dcp(demo().volume, layout_2hd(), {150, 151, 152, 153});
      },
      nullptr,
+     false,
      Stored::kInPlace,
      {150, 151, 152, 153}},
-    {"Dim", "game.dim", [] { return build_dim(demo().volume); }, "dim"},
-    {"Dip", "game.dip", [] { return build_dip(demo().volume); }, "dip"},
+    {"Dim", "game.dim", [] { return build_dim(demo().volume); }, "dim", true},
+    {"Dip", "game.dip", [] { return build_dip(demo().volume); }, "dip", true},
     {"Fdi", "game.fdi",
-     [] { return build_fdi_with_header(demo().volume, layout_2hd(), kFdiHeaderBytes); },
-     "pc98_fdi"},
+     [] { return build_fdi_with_header(demo().volume, layout_2hd(), kFdiHeaderBytes); }, "pc98_fdi",
+     true},
     {"FdiHeaderOf256Bytes", "small.fdi",
      [] { return build_fdi_with_header(demo().volume, layout_2hd(), 256); }, "pc98_fdi"},
-    {"Raw", "game.hdm", [] { return demo().volume; }, nullptr},
+    {"Raw", "game.hdm", [] { return demo().volume; }, nullptr, true},
 };
 
 // The volume the container layer reads from a file, empty when it does not open.
@@ -253,8 +258,9 @@ class ImportIntoContainerTest : public testing::TestWithParam<ContainerCase> {};
 TEST_P(ImportIntoContainerTest, WritesTheEditBackInPlace) {
   const ContainerCase& c = GetParam();
   const Demo& d = demo();
-  ASSERT_FALSE(d.edited_volume.empty());
-  ASSERT_FALSE(d.edited_volume == d.volume);
+  const Bytes& edited_volume = ::edited_volume();
+  ASSERT_FALSE(edited_volume.empty());
+  ASSERT_FALSE(edited_volume == d.volume);
   const TempDir work;
   const fs::path& dir = work.path();
   const Bytes before = c.build();
@@ -273,7 +279,7 @@ TEST_P(ImportIntoContainerTest, WritesTheEditBackInPlace) {
 
   // The volume in the written file: floptool's reading where it reads the container right,
   // and the container layer's always (tracks the file leaves out read as zeros).
-  Bytes expected = d.edited_volume;
+  Bytes expected = edited_volume;
   for (const std::size_t track : c.omitted_tracks)
     std::fill_n(expected.begin() + static_cast<std::ptrdiff_t>(track * 8 * 1024), 8 * 1024, 0);
   EXPECT_TRUE(layer_volume(dir / c.file_name) == expected);
@@ -285,7 +291,7 @@ TEST_P(ImportIntoContainerTest, WritesTheEditBackInPlace) {
         "");
     ASSERT_EQ(converted.exit_status, 0) << converted.out << converted.err;
     volume = dir / "floptool.xdf";
-    EXPECT_TRUE(read_file(volume) == d.edited_volume) << "floptool's volume differs";
+    EXPECT_TRUE(read_file(volume) == edited_volume) << "floptool's volume differs";
   }
   const fs::path fsck = find_tool("fsck.fat");
   if (!fsck.empty()) {
@@ -293,19 +299,12 @@ TEST_P(ImportIntoContainerTest, WritesTheEditBackInPlace) {
     EXPECT_EQ(checked.exit_status, 0) << checked.out << checked.err;
   }
 
-  // fdmosaic draws the edit, in the first continent alone.
-  const std::array<Bytes, 4> maps = draw(dir, c.file_name);
-  EXPECT_TRUE(maps == d.edited_maps);
-  EXPECT_FALSE(maps[0] == d.maps[0]);
-  for (std::size_t i = 1; i < maps.size(); ++i)
-    EXPECT_TRUE(maps[i] == d.maps[i]) << kMapOutputFiles[i];
-
   // Nothing moved but the changed sector's bytes.
   const std::vector<Change> changes = cmp_changes(dir, "before.img", c.file_name);
   std::vector<Change> volume_changes;
   for (std::size_t i = 0; i < d.volume.size(); ++i) {
-    if (d.volume[i] != d.edited_volume[i])
-      volume_changes.push_back({i, d.volume[i], d.edited_volume[i]});
+    if (d.volume[i] != edited_volume[i])
+      volume_changes.push_back({i, d.volume[i], edited_volume[i]});
   }
   ASSERT_FALSE(volume_changes.empty());
   for (const Change& change : volume_changes)
@@ -327,7 +326,7 @@ TEST_P(ImportIntoContainerTest, WritesTheEditBackInPlace) {
         EXPECT_EQ(changes.back().position, copy + 1023);
         EXPECT_TRUE(std::equal(after.begin() + static_cast<std::ptrdiff_t>(copy),
                                after.begin() + static_cast<std::ptrdiff_t>(copy + 1024),
-                               d.edited_volume.begin() + kFirstMapSector * 1024));
+                               edited_volume.begin() + kFirstMapSector * 1024));
       }
       break;
     }
@@ -345,7 +344,7 @@ TEST_P(ImportIntoContainerTest, WritesTheEditBackInPlace) {
         EXPECT_EQ(changes[1 + i].after, static_cast<int>((end >> (8 * i)) & 0xFF));
       }
       EXPECT_TRUE(std::equal(after.begin() + static_cast<std::ptrdiff_t>(before.size()),
-                             after.end(), d.edited_volume.begin() + kFirstMapSector * 1024));
+                             after.end(), edited_volume.begin() + kFirstMapSector * 1024));
       break;
     }
   }
@@ -355,6 +354,29 @@ INSTANTIATE_TEST_SUITE_P(Containers, ImportIntoContainerTest, testing::ValuesIn(
                          [](const testing::TestParamInfo<ContainerCase>& param_info) {
                            return std::string(param_info.param.name);
                          });
+
+// fdmosaic draws the edit from one written file of each container, in the first continent's
+// map alone: all in one run, so that the demo image's own maps are drawn once.
+TEST(ImportIntoContainersTest, FdmosaicDrawsTheEditInTheFirstContinentAlone) {
+  const TempDir work;
+  const fs::path& dir = work.path();
+  write_file(dir / "demo.hdm", demo().volume);
+  const std::array<Bytes, 4> before = draw(dir, "demo.hdm");
+  fs::copy(demo().dir.path() / "edited", dir / "edited", fs::copy_options::recursive);
+  Bytes edited;  // the first continent's map as the first container gives it
+  for (const ContainerCase& c : kCases) {
+    if (!c.drawn) continue;
+    SCOPED_TRACE(c.name);
+    write_file(dir / c.file_name, c.build());
+    ASSERT_EQ(mapedit(dir, {"import", "--overwrite", "-d", c.file_name, "edited"}).exit_status, 0);
+    const std::array<Bytes, 4> maps = draw(dir, c.file_name);
+    if (edited.empty()) edited = maps[0];
+    EXPECT_TRUE(maps[0] == edited);
+    EXPECT_FALSE(maps[0] == before[0]);
+    for (std::size_t i = 1; i < maps.size(); ++i)
+      EXPECT_TRUE(maps[i] == before[i]) << kMapOutputFiles[i];
+  }
+}
 
 // --- refusals: the file as it was ------------------------------------------------------------
 
