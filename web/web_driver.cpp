@@ -531,9 +531,8 @@ EMSCRIPTEN_KEEPALIVE const char* web_continent_title(int continent) {
 // The edit of the maps that the page paints. Cells pass through records of 5 bytes: continent
 // (1 to 4), x (0 to 83), y (0 to 77), the code before and the code after.
 
-// Opens the edit of the game data handed over, as mapedit import opens it: a job, whose
-// failure (mapedit's lines, the refusal of an image that cannot be written back among them)
-// leaves no edit open.
+// A job: opens the edit of the game data handed over as mapedit import opens it; a failure
+// (mapedit's lines: an image that cannot be written back, ...) leaves no edit open.
 EMSCRIPTEN_KEEPALIVE int web_edit_open(int edition) {
   return run_job([edition] { return open_edit(edition_of(edition)); });
 }
@@ -544,8 +543,8 @@ EMSCRIPTEN_KEEPALIVE void web_edit_close() {
   edit = MapEdit{};
 }
 
-// Room for count records, keeping those there: the page fills them before the next call. Null
-// for a count below 0 or above 2^20, or after "error: memory exhausted!".
+// Room for count records (0 to 2^20), keeping those there, for the page to fill; null for
+// another count or after "error: memory exhausted!".
 EMSCRIPTEN_KEEPALIVE std::uint8_t* web_edit_cells(int count) {
   if (count < 0 || count > kMaxCellRecords) return nullptr;
   try {
@@ -566,12 +565,10 @@ EMSCRIPTEN_KEEPALIVE int web_edit_cell_count() {
   return static_cast<int>(cell_records.size() / kCellRecordBytes);
 }
 
-// Sets the cells of the first count records in order, each to its code after, and writes the
-// code it had into its code before; with show nonzero, hands each to the page
-// (web_show_map_area) once a drawing of the edit's edition was made. Returns the number of
-// cells changed since the edit was opened, or -1 with nothing changed: no edit, a count beyond
-// the records, a cell outside the maps or a code beyond 15 (all without a line), or no memory
-// (after its line).
+// Sets the first count records' cells in order to their code after, writing each one's old
+// code into its code before, and with show nonzero draws them (web_show_map_area, after a
+// drawing of the edit's edition). The cells changed since opening; -1 with nothing changed
+// for no edit, a bad count, cell or code, or no memory (only this one with a line).
 EMSCRIPTEN_KEEPALIVE int web_edit_set_cells(int count, int show) {
   if (!have_edit || count < 0 || count > web_edit_cell_count()) return -1;
   const bool shown = show != 0 && can_show_cells();
@@ -598,10 +595,8 @@ EMSCRIPTEN_KEEPALIVE int web_edit_set_cells(int count, int show) {
   return changed_cell_count(edit);
 }
 
-// Hands the page the cells of the first count records as they are in the edit now, as
-// web_edit_set_cells does. Returns 0; -1 (without a line) with no edit, no drawing of its
-// edition, a count beyond the records or a cell outside the maps, or no memory (after its
-// line).
+// Draws the first count records' cells as they stand, as web_edit_set_cells does: 0, or -1
+// for no edit or drawing of its edition, a bad count or cell, or no memory (with a line).
 EMSCRIPTEN_KEEPALIVE int web_edit_show_cells(int count) {
   if (!can_show_cells() || count < 0 || count > web_edit_cell_count()) return -1;
   const auto records = static_cast<std::size_t>(count);
@@ -625,25 +620,23 @@ EMSCRIPTEN_KEEPALIVE int web_edit_changed_count() {
   return have_edit ? changed_cell_count(edit) : -1;
 }
 
-// The game file of the edit's maps as they stand, the disk image or MAP.BIN as mapedit import
-// writes it back, as the one output under the name the data came with: a job; -1 with no edit.
+// A job: the game file of the edit's maps (the image or MAP.BIN, as mapedit import writes it)
+// as the one output, under the name the data came with; -1 with no edit.
 EMSCRIPTEN_KEEPALIVE int web_edit_file() {
   if (!have_edit) return -1;
   return run_job([] { return make_edited_file(); });
 }
 
-// mapedit import of the Tiled files handed over (folder as for web_import_tiled) onto the
-// edit's maps, with its lines: a job whose success leaves the cells it changed as the
-// records, and whose failure the edit as it was; -1 with no edit.
+// A job: mapedit import of the Tiled files handed over onto the edit's maps (folder as for
+// web_import_tiled), leaving the cells it changed as the records; -1 with no edit.
 EMSCRIPTEN_KEEPALIVE int web_edit_import_tiled(const char* folder) {
   if (!have_edit) return -1;
   const std::string folder_path = folder;
   return run_job([&folder_path] { return import_onto_edit(folder_path); });
 }
 
-// The RGBA of the tile that code (0 to 15) draws, as the last drawing drew it (the edition's
-// tiles or a shape bitmap's): web_tile_width() x web_tile_height() pixels, valid until the next
-// call. Null for no code, before any drawing, or after "error: memory exhausted!".
+// The RGBA of the tile that code (0 to 15) draws in the last drawing, web_tile_width() x
+// web_tile_height() pixels until the next call; null for no code or drawing, or no memory.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_code_tile(int code) {
   if (!have_drawn_tiles || code < 0 || code >= static_cast<int>(kLandNames.size())) {
     return nullptr;
