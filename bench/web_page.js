@@ -29,7 +29,7 @@ const puppeteer = require('../web/node_modules/puppeteer-core');
 
 const rounds = Number(process.argv[2] || 15);
 const parts = process.argv.length > 3 ? process.argv.slice(3) : ['size', 'module', 'browser', 'stroke'];
-const { segmentCells } = require('../web/stroke_walk.js');
+const { segmentCells } = require('../web/page/stroke_walk.js');
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);

@@ -14,7 +14,7 @@ const { describe, it, before } = require('node:test');
 const {
   sourceDir, Role, Edition, runNative, tempDir, place, fixture, readBytes, startSession, inputs,
 } = require('./support.js');
-const { UndoList } = require(path.join(sourceDir, 'web', 'undo_list.js'));
+const { UndoList } = require(path.join(sourceDir, 'web', 'page', 'undo_list.js'));
 
 const kMapFiles = ['ov.1.Lands_of_Maelis.bmp', 'ov.2.Lands_of_the_Thornreach.bmp',
                    'ov.3.Lands_of_the_Umbervale.bmp', 'ov.4.Lands_of_Skarrowmere.bmp'];

@@ -3,11 +3,10 @@
 'use strict';
 
 const assert = require('node:assert');
-const path = require('node:path');
 const { describe, it } = require('node:test');
 
-const { cellAt, segmentCells, Stroke } = require(path.join(__dirname, '..', 'stroke_walk.js'));
-const { UndoList, undoCells, redoCells, kDefaultLimit } = require(path.join(__dirname, '..', 'undo_list.js'));
+const { cellAt, segmentCells, Stroke } = require('../page/stroke_walk.js');
+const { UndoList, undoCells, redoCells, kDefaultLimit } = require('../page/undo_list.js');
 
 // A small deterministic generator, so that a failure can be run again.
 function random(seed) {

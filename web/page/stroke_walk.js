@@ -15,7 +15,7 @@
   if (typeof module === 'object' && module.exports) {
     module.exports = define();
   } else {
-    root.StrokeWalk = define();
+    (root.MosaicPage = root.MosaicPage || {}).strokeWalk = define();
   }
 })(typeof self !== 'undefined' ? self : this, function () {
   'use strict';

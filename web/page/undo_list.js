@@ -7,7 +7,7 @@
   if (typeof module === 'object' && module.exports) {
     module.exports = define();
   } else {
-    root.UndoList = define();
+    (root.MosaicPage = root.MosaicPage || {}).undoList = define();
   }
 })(typeof self !== 'undefined' ? self : this, function () {
   'use strict';
