@@ -366,17 +366,17 @@ for (const [label, edition] of [['PC-98', Edition.pc98], ['DOS', Edition.dos]]) 
 }
 
 describe('what the edit refuses', () => {
-  it('an image that cannot be written back: mapedit import\'s line, and no edit', async () => {
+  it('a write-protected image: mapedit import\'s refusal, and no edit', async () => {
     const dir = tempDir();
-    place(dir, { 'game.d88': fixture('containers', 'game.d88'), 'OV_Orvane.fdi': fixture('demo', 'OV_Orvane.fdi') });
+    place(dir, { 'protected.d88': fixture('containers', 'protected.d88'), 'OV_Orvane.fdi': fixture('demo', 'OV_Orvane.fdi') });
     assert.equal(runNative('mapedit', ['export', '-d', 'OV_Orvane.fdi', 'maps'], dir).status, 0);
-    const native = runNative('mapedit', ['import', '--overwrite', '-d', 'game.d88', 'maps'], dir);
+    const native = runNative('mapedit', ['import', '--overwrite', '-d', 'protected.d88', 'maps'], dir);
     assert.equal(native.status, 1);
     assert.equal(await session.openEdit(Edition.pc98, inputs([Role.diskImage, 'OV_Orvane.fdi', fixture('demo', 'OV_Orvane.fdi')])), 0);
     const lines = [];
     session.print = (line) => lines.push(line);
     try {
-      assert.equal(await session.openEdit(Edition.pc98, inputs([Role.diskImage, 'game.d88', fixture('containers', 'game.d88')])), 1);
+      assert.equal(await session.openEdit(Edition.pc98, inputs([Role.diskImage, 'protected.d88', fixture('containers', 'protected.d88')])), 1);
     } finally {
       session.print = () => {};
     }
