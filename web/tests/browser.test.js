@@ -180,12 +180,16 @@ for (const edition of ['PC-98', 'DOS']) {
     // from the last, so that the cells changed count only from the data edited before.
     // The maps edited last, which the next edit starts from.
     let lastMaps = null;
+    // The cells that differ from the data as opened, as the page counts them: each edit's
+    // cells are others than those of the edits before.
+    let changed = 0;
     async function importBoth(shift, label, everyLink) {
       const edited = path.join(tempDir(), 'edited');
       editedMaps(lastMaps || path.join(dir, 'maps'), edited, shift);
       lastMaps = edited;
       const imported = runNative('mapedit', ['import', '--overwrite', ...(pc98 ? [] : ['--data', '.']), edited], work);
       assert.equal(imported.status, 0, imported.lines.join('\n'));
+      changed += Number(/^\[(\d+) cells changed\]$/.exec(imported.lines[imported.lines.length - 2])[1]);
       // The native programs on mapedit's file, into a folder of their own.
       const made = tempDir();
       place(made, Object.fromEntries(listFiles(work).map((name) => [name, path.join(work, name)])));
@@ -202,7 +206,7 @@ for (const edition of ['PC-98', 'DOS']) {
         `the maps shown are of the edited ${target}, not yet saved: save it with the link ${target} under Save (${target} itself is as it was)`));
       assert.equal(await page.$eval('#shown', (shown) => shown.textContent),
                    `The maps of the edited ${pc98 ? 'OV_Orvane.fdi' : 'MAP.BIN and EGATILES.BIN'}, ` +
-                   `not yet saved: the link ${target} under Save saves it.`);
+                   `not yet saved: the link ${target} under Save saves it. [${changed} cells changed]`);
       const result = await download(link('import'));
       assert.equal(result.name, target);
       assertSameBytes(result.bytes, path.join(work, target), 'the imported file');
@@ -219,7 +223,7 @@ for (const edition of ['PC-98', 'DOS']) {
       // The link followed, the line beside the maps says so.
       assert.equal(await page.$eval('#shown', (shown) => shown.textContent),
                    `The maps of the edited ${pc98 ? 'OV_Orvane.fdi' : 'MAP.BIN and EGATILES.BIN'}; ` +
-                   `its link ${target} under Save was followed.`);
+                   `its link ${target} under Save was followed. [${changed} cells changed]`);
     }
 
     it('imports edited maps: mapedit import\'s file, shown at once, every download of it', async () => {
