@@ -38,9 +38,12 @@
     }
 
     // Opens the edit of a record's data from its files as opened, with the maps as the record
-    // shows them when it is edited already: the module's status (1 after mapedit's lines).
+    // shows them when it is edited already: the module's status (1 after mapedit's lines). The
+    // steps of the same data (from a module that stopped) stay; those of other data go.
     async function open(state) {
-      close();
+      if (original !== state.data.original) close();
+      else session.closeEdit();
+      openIn = null;
       const { edition } = state.data;
       const status = await session.openEdit(edition, state.data.original);
       if (status !== 0) return status;
@@ -55,7 +58,7 @@
 
     // The edit forgotten, in the module and here, with its steps: other game data is shown.
     function close() {
-      if (openIn !== null) session.closeEdit();
+      session.closeEdit();
       openIn = null;
       original = null;
       steps.clear();
