@@ -151,10 +151,16 @@
       // For the benchmark: the cells are on the canvas once the next frame is drawn.
       performance.mark('mosaic:stroke-set');
       const changes = await jobs.paint(cells);
-      if (changes) which.changes.push(...changes);
-      else which.failed = true;
+      if (changes) {
+        which.changes.push(...changes);
+        view.refreshCell();
+      } else {
+        which.failed = true;
+      }
     }
 
+    // Before the view shows the cell (a capturing listener): where the pointer is on the map as
+    // the user saw it.
     mapsBox.addEventListener('pointermove', (event) => {
       if (!stroke || event.pointerId !== stroke.pointer) return;
       // Every position the browser saw since the last event, so that a fast stroke follows the
@@ -163,7 +169,7 @@
       for (const one of events.length > 0 ? events : [event]) {
         take(stroke, stroke.walk.moveTo(view.positionOf(stroke.canvas, one)));
       }
-    });
+    }, true);
 
     function release(event) {
       if (!stroke || event.pointerId !== stroke.pointer) return;

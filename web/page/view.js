@@ -186,13 +186,25 @@
       };
     }
 
+    // The pointer last seen over a map, for the cell to be shown again once painted.
+    let lastPointer = null;
+
     function showCell(canvas, event) {
+      lastPointer = { canvas, clientX: event.clientX, clientY: event.clientY };
       const at = positionOf(canvas, event);
       const [continent, x, y] = [at.continent, Math.floor(at.x), Math.floor(at.y)];
       const cell = cellAt(continent, x, y);
       if (!cell) return;
       cellBox.textContent = `${title(continent)}: column ${x}, row ${y}, ` +
         `code ${cell.code} (${cell.land})`;
+    }
+
+    // The cell under the pointer shown again, as the maps shown now hold it (after a stroke
+    // painted it).
+    function refreshCell() {
+      if (lastPointer && cellBox.textContent !== cellText && lastPointer.canvas.isConnected) {
+        showCell(lastPointer.canvas, lastPointer);
+      }
     }
 
     let pan = null;
@@ -211,8 +223,11 @@
       const viewport = event.target.closest('.viewport');
       if (!viewport || event.button !== 0) return;
       const canvas = event.target.closest('canvas');
+      // Painting first, where the pointer is on the map as the user saw it: showing the cell
+      // changes the page.
+      const taken = canvas && press(event, canvas);
       if (canvas) showCell(canvas, event);
-      if (canvas && press(event, canvas)) return;
+      if (taken) return;
       if (viewport.scrollWidth <= viewport.clientWidth &&
           viewport.scrollHeight <= viewport.clientHeight) {
         return;
@@ -237,7 +252,7 @@
       if (canvas && !canvas.contains(event.relatedTarget)) cellBox.textContent = cellText;
     });
 
-    return { setTitles, showMaps, setShown, showArea, positionOf, bringIntoView };
+    return { setTitles, showMaps, setShown, showArea, positionOf, refreshCell, bringIntoView };
   }
 
   return { kMapColumns, kMapRows, createPainter, createView };
