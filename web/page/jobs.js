@@ -181,6 +181,9 @@
       for (const file of mapFiles) downloads.add('map-bmp', file.name, file.bytes, 'image/bmp');
       mapNames = mapFiles.map((file) => file.name);
       for (const kind of kExtraKinds) downloads.empty(kind);
+      // The palette of the tiles drawn, before the maps come into view below the bar it is in.
+      const tiles = await guarded((s) => s.codeTiles());
+      onDrawn(tiles || []);
       view.showMaps(painted.canvases);
       if (painted.failed) {
         messages.say('error: the maps are too large for this browser to show; their files are below');
@@ -192,8 +195,6 @@
       document.body.dataset.drawn = String(mine);
       const cells = await guarded((s) => s.cellCodes(cellSize.columns, cellSize.rows));
       if (cells && mine === generation) setState(S.withCells(state, cells));
-      const tiles = await guarded((s) => s.codeTiles());
-      if (mine === generation) onDrawn(tiles || []);
       if (note) messages.say(note);
       scheduleLinks(false);
     }
@@ -573,5 +574,5 @@
     };
   }
 
-  return { createJobs };
+  return { createJobs, nextFrame };
 });

@@ -5,12 +5,13 @@
 // at once and keep the record and the steps. Closing the page with unsaved edits asks first.
 (function (root, define) {
   if (typeof module === 'object' && module.exports) {
-    module.exports = define(require('./stroke_walk.js'), require('./state.js'));
+    module.exports = define(require('./stroke_walk.js'), require('./state.js'), require('./jobs.js'));
   } else {
     (root.MosaicPage = root.MosaicPage || {}).painting = define(root.MosaicPage.strokeWalk,
-                                                                root.MosaicPage.state);
+                                                                root.MosaicPage.state,
+                                                                root.MosaicPage.jobs);
   }
-})(typeof self !== 'undefined' ? self : this, function (W, S) {
+})(typeof self !== 'undefined' ? self : this, function (W, S, J) {
   'use strict';
 
   // jobs: the page's jobs (jobs.js); view: the view (view.js), for where a pointer is on a
@@ -178,6 +179,8 @@
       run(async () => {
         await setPending(ended);
         if (ended.failed && ended.changes.length === 0) setTool('move');
+        // The stroke's last cells on the screen first: the edited file and the links wait.
+        await J.nextFrame();
         await jobs.endStroke(ended.changes);
       });
       endStrokeWait();
