@@ -207,6 +207,11 @@ for (const kind of ['PC-98', 'DOS']) {
       await assertCanvasesEqual(maps, 'painted');
       // Every other link is of the painted data too.
       await B.assertMapsEqual(maps, 'the maps of the painted data');
+      for (let continent = 1; continent <= 4; ++continent) {
+        const png = B.link('map-png', B.kMapFiles[continent - 1].replace('.bmp', '.png'));
+        await B.download(png);
+        assert.equal(await B.differingPixels(continent, { link: png }), 0, `the PNG map ${continent}`);
+      }
       await B.assertSheetAndZipEqual(maps, game.sheet, game.zip);
     });
 
