@@ -28,7 +28,6 @@
 #include "maprender/map_data.h"
 #include "maprender/map_writer.h"
 #include "maprender/shape_set.h"
-#include "maprender/shape_sheet.h"
 #include "platform/large_buffer.h"
 #include "tiled/tiled_folder.h"
 
@@ -200,13 +199,9 @@ int draw_maps(GameEdition edition, bool show) {
 
 // shapesheet: the edition's own tiles as a shape bitmap of 16 x 4 tiles.
 int make_sheet(GameEdition edition) {
-  const EditionBytes data = edition_bytes(edition);
   ShapeSet tiles;
-  const int tile_count = load_edition_tiles(data, tiles);
-  if (tile_count < 0) return 1;
   Bitmap sheet;
-  if (make_shape_sheet(sheet, tiles, tile_count) < 0) return 1;
-  std::printf("[%d tiles of %d x %d]\n", tile_count, tiles.tile_width, tiles.tile_height);
+  if (make_edition_sheet(edition_bytes(edition), tiles, sheet) < 0) return 1;
   const char* name = edition == GameEdition::kDos ? kDosSheetName : kPc98SheetName;
   ByteBuffer file;
   if (encode_map_bitmap(sheet, file) < 0) {
