@@ -4,6 +4,9 @@
 // leave the files that the programs would write for the page to offer as downloads. Nothing
 // here opens a host file. The page's script calls the C functions at the end of this file.
 #include <emscripten/emscripten.h>
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -106,10 +109,61 @@ void add_output(std::string name, std::span<const std::uint8_t> bytes) {
   outputs.push_back({std::move(name), ByteBuffer(bytes.begin(), bytes.end())});
 }
 
-// Rows of the canvas as the page's canvas takes them: red, green, blue and an opaque alpha.
-// Indexed pixels go through their palette; direct colour through the bitmap library's
-// conversion to 32 bits (blue, green, red, unused), reordered. Returns false when there is no
-// memory for the rows.
+// A pixel as the page's canvas takes it: red, green, blue and an opaque alpha.
+using Rgba = std::array<std::uint8_t, 4>;
+
+// Indexed pixels to RGBA through the colours of their indexes. With at most 16 colours (the
+// game's tiles have 16), 16 pixels at a time where the module has vectors: red, green and blue
+// each looked up in a vector of 16 bytes, then interleaved with the alpha. An index above 15
+// looks up 0 there, which is what its colour is then: black.
+void indexed_to_rgba(const std::array<Rgba, 256>& colours, bool sixteen_colours,
+                     const std::uint8_t* pixels, std::size_t count, std::uint8_t* rgba) {
+  std::size_t i = 0;
+#if defined(__wasm_simd128__)
+  if (sixteen_colours) {
+    std::array<std::array<std::uint8_t, 16>, 3> channels{};
+    for (std::size_t c = 0; c < 16; ++c) {
+      for (std::size_t channel = 0; channel < 3; ++channel)
+        channels[channel][c] = colours[c][channel];
+    }
+    const v128_t reds = wasm_v128_load(channels[0].data());
+    const v128_t greens = wasm_v128_load(channels[1].data());
+    const v128_t blues = wasm_v128_load(channels[2].data());
+    const v128_t opaque = wasm_i8x16_splat(-1);
+    for (; i + 16 <= count; i += 16) {
+      const v128_t index = wasm_v128_load(pixels + i);
+      const v128_t red = wasm_i8x16_swizzle(reds, index);
+      const v128_t green = wasm_i8x16_swizzle(greens, index);
+      const v128_t blue = wasm_i8x16_swizzle(blues, index);
+      // Red and green, blue and alpha, side by side; then the pairs of pairs are the pixels.
+      const v128_t red_green_0 =
+          wasm_i8x16_shuffle(red, green, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+      const v128_t red_green_8 = wasm_i8x16_shuffle(red, green, 8, 24, 9, 25, 10, 26, 11, 27, 12,
+                                                    28, 13, 29, 14, 30, 15, 31);
+      const v128_t blue_alpha_0 =
+          wasm_i8x16_shuffle(blue, opaque, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+      const v128_t blue_alpha_8 = wasm_i8x16_shuffle(blue, opaque, 8, 24, 9, 25, 10, 26, 11, 27, 12,
+                                                     28, 13, 29, 14, 30, 15, 31);
+      std::uint8_t* out = rgba + 4 * i;
+      wasm_v128_store(out, wasm_i16x8_shuffle(red_green_0, blue_alpha_0, 0, 8, 1, 9, 2, 10, 3, 11));
+      wasm_v128_store(out + 16,
+                      wasm_i16x8_shuffle(red_green_0, blue_alpha_0, 4, 12, 5, 13, 6, 14, 7, 15));
+      wasm_v128_store(out + 32,
+                      wasm_i16x8_shuffle(red_green_8, blue_alpha_8, 0, 8, 1, 9, 2, 10, 3, 11));
+      wasm_v128_store(out + 48,
+                      wasm_i16x8_shuffle(red_green_8, blue_alpha_8, 4, 12, 5, 13, 6, 14, 7, 15));
+    }
+  }
+#else
+  (void)sixteen_colours;
+#endif
+  for (; i < count; ++i)
+    std::copy_n(colours[pixels[i]].data(), 4, rgba + 4 * i);
+}
+
+// Rows of the canvas as the page's canvas takes them. Indexed pixels go through their
+// palette; direct colour through the bitmap library's conversion to 32 bits (blue, green,
+// red, unused), reordered. Returns false when there is no memory for the rows.
 bool rgba_rows(const Bitmap& canvas, std::span<const std::uint8_t> part, std::int32_t rows,
                ByteBuffer& rgba) {
   const std::size_t pixels =
@@ -121,15 +175,13 @@ bool rgba_rows(const Bitmap& canvas, std::span<const std::uint8_t> part, std::in
       return false;
     }
     // An index beyond the palette is black, as in a BMP file.
-    std::array<std::array<std::uint8_t, 4>, 256> colours;
+    std::array<Rgba, 256> colours;
     colours.fill({0, 0, 0, 255});
     for (std::size_t i = 0; i < canvas.palette.size() && i < colours.size(); ++i) {
       const PaletteEntry& entry = canvas.palette[i];
       colours[i] = {entry.red, entry.green, entry.blue, 255};
     }
-    for (std::size_t i = 0; i < pixels; ++i) {
-      std::copy_n(colours[part[i]].data(), 4, rgba.data() + i * 4);
-    }
+    indexed_to_rgba(colours, canvas.palette.size() <= 16, part.data(), pixels, rgba.data());
     return true;
   }
   if (convert_bit_count(canvas.width, rows, canvas.bit_count, canvas.palette, part, 32, {},
