@@ -265,13 +265,16 @@
         view.hidden = true;
         return;
       }
-      for (const file of drawn.outputs) addLink('map-bmp', file.name, file.bytes, 'image/bmp');
-      // The rest once the maps are on the screen.
+      // The links now, their files and the rest once the maps are on the screen: a link's
+      // Blob copies its file, which is time the maps would wait for.
+      const bmpLinks = drawn.outputs.map((file) => addLink('map-bmp', file.name, null));
       await nextFrame();
       // For the benchmark: the four maps drawn and shown.
       performance.mark('mosaic:maps-drawn');
       document.body.dataset.drawn = String(opening);
       if (opening !== state.opening) return;
+      drawn.outputs.forEach((file, i) =>
+        setLinkBlob(bmpLinks[i], new Blob([file.bytes], { type: 'image/bmp' })));
       await makeExtras(opening, drawn.outputs.map((file) => file.name));
     });
   }
