@@ -55,6 +55,8 @@
           if (this.onMapRows) this.onMapRows(...args);
         },
       });
+      // Blank maps drawn once, so that the first job runs in optimised code (web_prepare).
+      this.module._web_prepare();
       return this;
     }
 

@@ -29,8 +29,10 @@
 #include "maprender/canvas.h"
 #include "maprender/draw_continents.h"
 #include "maprender/map_data.h"
+#include "maprender/map_renderer.h"
 #include "maprender/map_writer.h"
 #include "maprender/shape_set.h"
+#include "maprender/shape_sheet.h"
 #include "platform/large_buffer.h"
 #include "tiled/tiled_folder.h"
 
@@ -195,9 +197,9 @@ bool rgba_rows(const Bitmap& canvas, std::span<const std::uint8_t> part, std::in
   return true;
 }
 
-// Hands the drawn canvas to the page a few rows at a time. Returns false when there is no
-// memory for the rows.
-bool show_map(int continent, const Bitmap& canvas, ByteBuffer& rgba) {
+// Hands the drawn canvas to the page a few rows at a time; with to_page false, only makes the
+// rows. Returns false when there is no memory for the rows.
+bool show_map(int continent, const Bitmap& canvas, ByteBuffer& rgba, bool to_page = true) {
   const auto row_bytes = static_cast<std::size_t>(canvas.width) *
                          static_cast<std::size_t>(bytes_per_pixel(canvas.bit_count));
   const std::span<const std::uint8_t> pixels(canvas.pixels);
@@ -206,9 +208,35 @@ bool show_map(int continent, const Bitmap& canvas, ByteBuffer& rgba) {
     const std::span<const std::uint8_t> part = pixels.subspan(
         static_cast<std::size_t>(top) * row_bytes, static_cast<std::size_t>(rows) * row_bytes);
     if (!rgba_rows(canvas, part, rows, rgba)) return false;
-    web_show_map_rows(continent + 1, canvas.width, canvas.height, top, rows, rgba.data());
+    if (to_page)
+      web_show_map_rows(continent + 1, canvas.width, canvas.height, top, rows, rgba.data());
   }
   return true;
+}
+
+// Draws four blank maps of the PC-98 edition's size as draw_maps does, without a line, a file
+// or a call into the page. A new module compiles each function when it is first called, and
+// without optimising it, and is given each page of its memory when it first touches it: done
+// once when the module starts, this lets a user's first maps be drawn by optimised code in
+// memory that the module already has.
+void prepare() {
+  const EditionTraits& traits = edition_traits(GameEdition::kPc98);
+  const std::array<PaletteEntry, 16> palette{};
+  ShapeSet shapes;
+  Bitmap canvas;
+  if (make_tile_sheet(shapes, traits.tile_size, kShapeBitmapTileRows, 4, palette) < 0 ||
+      make_canvas(canvas, shapes) < 0) {
+    return;
+  }
+  const MapData maps{};
+  std::array<ByteBuffer, kContinentCount> files;
+  ByteBuffer rgba;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const int continent = static_cast<int>(i);
+    render_map(canvas, shapes, continents[i], continent_map(maps, continent), *traits.cell_to_tile);
+    if (!show_map(continent, canvas, rgba, false) || encode_map_bitmap(canvas, files[i]) < 0)
+      return;
+  }
 }
 
 // fdmosaic (PC-98) or dirmosaic (DOS): the tiles (a shape bitmap's when one was given), the
@@ -373,6 +401,17 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* web_add_file(int role, const char* name, std:
     std::fflush(stdout);
     return nullptr;
   }
+}
+
+// Run once when the module starts, before any job: see prepare. Prints nothing unless memory
+// runs out.
+EMSCRIPTEN_KEEPALIVE void web_prepare() {
+  try {
+    prepare();
+  } catch (const std::bad_alloc&) {
+    std::printf("error: memory exhausted!\n");
+  }
+  std::fflush(stdout);
 }
 
 // Forgets every file handed over.

@@ -1,7 +1,8 @@
 // The page's module under node, from bytes, against the native programs on the same files:
 // the maps of both editions' demo data, of the demo image in every container and with shape
 // bitmaps; the tile sheets; the Tiled export; the import of edited maps and mapedit's
-// refusals; memory running out; and a module that stopped being replaced.
+// refusals; memory running out; a module that stopped being replaced; and a new module,
+// which draws blank maps when it starts, saying nothing.
 'use strict';
 
 const assert = require('node:assert');
@@ -10,8 +11,8 @@ const path = require('node:path');
 const { describe, it, before } = require('node:test');
 
 const {
-  Role, Edition, ModuleStopped, runNative, tempDir, place, fixture, listFiles, readBytes,
-  startSession, inputs, assertOutputsEqual,
+  Role, Edition, ModuleStopped, Session, webBuildDir, runNative, tempDir, place, fixture, listFiles,
+  readBytes, startSession, inputs, assertOutputsEqual,
 } = require('./support.js');
 
 const kMapFiles = ['ov.1.Lands_of_Maelis.bmp', 'ov.2.Lands_of_the_Thornreach.bmp',
@@ -124,6 +125,24 @@ async function assertShownAsDrawn(demo, shape) {
   }
   return shown;
 }
+
+describe('a new module', () => {
+  it('draws its blank maps when it starts without a line, a file or a row for the page', async () => {
+    const printed = [];
+    const shown = [];
+    const fresh = new Session({
+      createModule: require(path.join(webBuildDir, 'mosaic_web.js')),
+      wasmBinary: fs.readFileSync(path.join(webBuildDir, 'mosaic_web.wasm')),
+      print: (line) => printed.push(line),
+      onMapRows: (...args) => shown.push(args),
+    });
+    await fresh.start();
+    assert.deepEqual(printed, []);
+    assert.deepEqual(shown, []);
+    assert.equal(fresh.module._web_output_count(), 0);
+    assert.deepEqual(fresh.cell(1, 0, 0), { code: -1, land: '' });
+  });
+});
 
 describe('the maps of the demo data', () => {
   it('PC-98: fdmosaic\'s lines and files, every row of each map shown once with its pixels', async () => {
