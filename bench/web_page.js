@@ -136,7 +136,7 @@ async function moduleAgainstNative(label, edition) {
 }
 
 // Wrappers put into each tab before the page's scripts run: they time the browser's reading of
-// a file, putImageData, the Blobs of the links and the frame the page asks for.
+// a file, putImageData, the Blobs made before the frame and the frame the page asks for.
 function instrumentPage() {
   const times = { put: 0, blob: 0 };
   self.mosaicBench = times;
@@ -153,12 +153,13 @@ function instrumentPage() {
     put.apply(this, args);
     times.put += now() - start;
   };
+  // Only the Blobs made between the module's job and the frame: those the maps wait for.
   const PageBlob = self.Blob;
   self.Blob = class extends PageBlob {
     constructor(...args) {
       const start = now();
       super(...args);
-      times.blob += now() - start;
+      if (times.drawEnd !== undefined && times.frameAsked === undefined) times.blob += now() - start;
     }
   };
   const frame = self.requestAnimationFrame;
@@ -214,7 +215,7 @@ const kPartNames = [
   ['paint', 'painting the rows (canvases, putImageData, into the page)'],
   ['put', '  of which putImageData'],
   ['links', 'the links and the rest up to the frame'],
-  ['blob', '  of which the Blobs of the links'],
+  ['blob', '  of which making Blobs'],
   ['frame', 'the frame with the four maps'],
 ];
 
