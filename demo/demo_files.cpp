@@ -1,7 +1,10 @@
 #include "demo/demo_files.h"
 
 #include <fstream>
+#include <span>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "demo/continent_generator.h"
 #include "demo/ega_tile_art.h"
@@ -33,7 +36,7 @@ std::vector<std::uint8_t> fdi_header(const FdiLayout& layout) {
   return header;
 }
 
-std::string write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+std::string write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
@@ -66,13 +69,26 @@ DemoFiles make_demo_files() {
   return files;
 }
 
+std::vector<DemoFile> demo_image_files(const DemoFiles& files) {
+  return {{kDemoImageName, files.disk_image}};
+}
+
+std::vector<DemoFile> demo_data_dir_files(const DemoFiles& files) {
+  const std::string folder = std::string(kDemoDataDirName) + "/";
+  return {{folder + "MAP.BIN", files.map_file}, {folder + "EGATILES.BIN", files.ega_tile_file}};
+}
+
 std::string write_demo_files(const DemoFiles& files, const std::filesystem::path& folder) {
   const std::filesystem::path data = folder / kDemoDataDirName;
   std::error_code error;
   std::filesystem::create_directories(data, error);
   if (error) return "can't make '" + data.string() + "': " + error.message();
-  std::string failure = write_file(folder / kDemoImageName, files.disk_image);
-  if (failure.empty()) failure = write_file(data / "MAP.BIN", files.map_file);
-  if (failure.empty()) failure = write_file(data / "EGATILES.BIN", files.ega_tile_file);
-  return failure;
+  for (const auto& edition : {demo_image_files(files), demo_data_dir_files(files)}) {
+    for (const DemoFile& file : edition) {
+      const std::string failure =
+          write_file(folder / std::filesystem::path(file.path).make_preferred(), file.bytes);
+      if (!failure.empty()) return failure;
+    }
+  }
+  return {};
 }

@@ -1,15 +1,17 @@
-// Makes docs/web-page.png, the picture in the README's "In a web browser": the web page in
-// headless Chromium with the demo floppy image opened, the pointer on a cell of the first
-// continent, the page's top part down to the first row of maps.
+// Makes the pictures of the README's "In a web browser": the web page in headless Chromium
+// after "Try the PC-98 demo", a cell of the first continent's land under the pointer:
+//   docs/web-page.png        the page from its top, in a window of 1366 x 1150: the controls,
+//                            the messages, the downloads and the top of the first map
+//   docs/web-page-phone.png  a phone's window of 390 x 844 as the page leaves it, nothing
+//                            scrolled by hand: the first map in view, the cell tapped
 //
 //   cmake --workflow --preset web
-//   cmake -S . -B build/demo && cmake --build build/demo --target demo -j2
-//   node docs/make-web-picture.js [DEMO-IMAGE]
+//   node docs/make-web-picture.js
 //
-// DEMO-IMAGE is the demo floppy image (default build/demo/demo-data/OV_Orvane.fdi); the page is
-// build/web/web/mosaic.html (or MOSAIC_WEB_BUILD_DIR/mosaic.html). Needs Debian's Chromium
-// (or MOSAIC_CHROMIUM) and the page's npm packages (web/node_modules); ImageMagick's convert,
-// when /usr/bin/convert is ImageMagick, brings the picture down to 96 colours (half the bytes).
+// The page is build/web/web/mosaic.html (or MOSAIC_WEB_BUILD_DIR/mosaic.html). Needs Debian's
+// Chromium (or MOSAIC_CHROMIUM) and the page's npm packages (web/node_modules); ImageMagick's
+// convert, when /usr/bin/convert is ImageMagick, brings each picture down to 96 colours (half
+// the bytes).
 'use strict';
 
 const childProcess = require('node:child_process');
@@ -20,9 +22,13 @@ const path = require('node:path');
 const root = path.resolve(__dirname, '..');
 const puppeteer = require(path.join(root, 'web', 'node_modules', 'puppeteer-core'));
 
-const image = path.resolve(process.argv[2] || path.join(root, 'build', 'demo', 'demo-data', 'OV_Orvane.fdi'));
 const webBuildDir = path.resolve(process.env.MOSAIC_WEB_BUILD_DIR || path.join(root, 'build', 'web', 'web'));
-const output = path.join(root, 'docs', 'web-page.png');
+
+const pictures = [
+  { file: 'web-page.png', viewport: { width: 1366, height: 1150 }, fromTop: true, touch: false },
+  { file: 'web-page-phone.png', viewport: { width: 390, height: 844, isMobile: true, hasTouch: true },
+    fromTop: false, touch: true },
+];
 
 (async () => {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'mosaic-picture-'));
@@ -33,22 +39,40 @@ const output = path.join(root, 'docs', 'web-page.png');
            '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`],
   });
   try {
-    const page = await browser.newPage();
-    await page.setViewport({ width: 1280, height: 1390 });
-    await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'light' }]);
-    await page.goto(`file://${path.join(webBuildDir, 'mosaic.html')}`);
-    await (await page.$('#disk')).uploadFile(image);
-    await page.waitForFunction(() => document.body.dataset.ready !== undefined &&
-                               document.body.dataset.ready === document.body.dataset.drawn);
-    // The pointer on a cell of the first continent's land.
-    const box = await (await page.$('canvas[data-map="1"]')).boundingBox();
-    await page.mouse.move(box.x + (31.5 * box.width) / 84, box.y + (40.5 * box.height) / 78);
-    const shot = path.join(profile, 'shot.png');
-    await page.screenshot({ path: shot });
-    const convert = childProcess.spawnSync('/usr/bin/convert',
-                                           [shot, '-dither', 'None', '-colors', '96', `PNG8:${output}`]);
-    if (convert.status !== 0) fs.copyFileSync(shot, output);
-    console.log(`${output}: ${await page.$eval('#cell', (cell) => cell.textContent)}`);
+    for (const picture of pictures) {
+      const page = await browser.newPage();
+      await page.setViewport(picture.viewport);
+      await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'light' }]);
+      await page.goto(`file://${path.join(webBuildDir, 'mosaic.html')}`);
+      await page.waitForFunction(() => self.mosaicPage && document.body.dataset.busy === undefined);
+      await page.click('#demo');
+      await page.waitForFunction(() => document.body.dataset.ready !== undefined &&
+                                 document.body.dataset.ready === document.body.dataset.drawn &&
+                                 document.body.dataset.busy === undefined);
+      if (picture.fromTop) await page.evaluate(() => window.scrollTo(0, 0));
+      // The first cell of land (not ocean or shallows, codes 0 and 1) of the first continent
+      // that the window shows.
+      const box = await (await page.$('canvas[data-map="1"]')).boundingBox();
+      const [column, row] = await page.evaluate((top, height) => {
+        const cells = self.mosaicPage.state.cells[0];
+        for (let row = 0; row < 78; ++row) {
+          if (top + ((row + 1) * height) / 78 > innerHeight) break;
+          for (let column = 0; column < 84; ++column) if (cells[row * 84 + column] > 1) return [column, row];
+        }
+        return [0, 0];
+      }, box.y, box.height);
+      const [x, y] = [box.x + ((column + 0.5) * box.width) / 84, box.y + ((row + 0.5) * box.height) / 78];
+      if (picture.touch) await page.touchscreen.tap(x, y);
+      else await page.mouse.move(x, y);
+      const shot = path.join(profile, picture.file);
+      await page.screenshot({ path: shot });
+      const output = path.join(root, 'docs', picture.file);
+      const convert = childProcess.spawnSync('/usr/bin/convert',
+                                             [shot, '-dither', 'None', '-colors', '96', `PNG8:${output}`]);
+      if (convert.status !== 0) fs.copyFileSync(shot, output);
+      console.log(`${output}: ${await page.$eval('#cell', (cell) => cell.textContent)}`);
+      await page.close();
+    }
   } finally {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });

@@ -77,7 +77,9 @@
     // A program's job on files ({role, name, bytes}); returns {status, outputs: [{name,
     // bytes}]} with status as the program's exit status.
     // job: 'draw' (options.show: false to draw without handing the maps to onMapRows),
-    // 'sheet', 'export' or 'import' (options.folder: the maps' folder path).
+    // 'sheet', 'export', 'import' (options.folder: the maps' folder path), 'shapes' (the shape
+    // bitmap alone, judged as -s judges it before the maps; makes no file) or 'demo' (the
+    // edition's demo data, no files given, named by its paths below make_demo_data's folder).
     run(job, edition, files, options = {}) {
       return this.call((module) => {
         module._web_clear_outputs();
@@ -95,6 +97,10 @@
         } else if (job === 'import') {
           status = withString(module, options.folder || '', (folder) =>
             module._web_import_tiled(edition, folder));
+        } else if (job === 'shapes') {
+          status = module._web_check_shapes();
+        } else if (job === 'demo') {
+          status = module._web_make_demo(edition);
         } else {
           throw new Error(`unknown job '${job}'`);
         }
@@ -120,6 +126,29 @@
       if (!this.module) return { code: -1, land: '' };
       const code = this.module._web_cell_code(continent, x, y);
       return { code, land: code < 0 ? '' : this.module.UTF8ToString(this.module._web_land_name(code)) };
+    }
+
+    // The cell codes of the last maps drawn: for each continent (1 to 4, at index 0 to 3), its
+    // columns x rows codes, row by row.
+    cellCodes(columns, rows) {
+      return this.call((module) => [1, 2, 3, 4].map((continent) => {
+        const codes = new Int8Array(columns * rows);
+        for (let y = 0; y < rows; ++y) {
+          for (let x = 0; x < columns; ++x) codes[y * columns + x] = module._web_cell_code(continent, x, y);
+        }
+        return codes;
+      }));
+    }
+
+    // What each cell code stands for, by code ("ocean", "forest", ...).
+    async landNames() {
+      return this.call((module) => {
+        const names = [];
+        for (let code = 0; module.UTF8ToString(module._web_land_name(code)) !== ''; ++code) {
+          names.push(module.UTF8ToString(module._web_land_name(code)));
+        }
+        return names;
+      });
     }
 
     async continentTitles() {

@@ -1,8 +1,9 @@
 // The web page's driver: the jobs of the programs, run on files that the page hands over as
 // bytes. fdmosaic's and dirmosaic's maps, shapesheet's tile sheet and mapedit's export and
 // import print what the programs print, on standard output (the page's message area), and
-// leave the files that the programs would write for the page to offer as downloads. Nothing
-// here opens a host file. The page's script calls the C functions at the end of this file.
+// leave the files that the programs would write for the page to offer as downloads; the demo
+// data is made as make_demo_data makes it. Nothing here opens a host file. The page's script
+// calls the C functions at the end of this file.
 #include <emscripten/emscripten.h>
 #if defined(__wasm_simd128__)
 #include <wasm_simd128.h>
@@ -23,6 +24,7 @@
 #include "bitmap/bitmap_result.h"
 #include "bitmap/palette_entry.h"
 #include "bitmap/pixel_convert.h"
+#include "demo/demo_files.h"
 #include "edition/cell_codes.h"
 #include "edition/edition.h"
 #include "edition/game_map.h"
@@ -243,7 +245,6 @@ void prepare() {
 // canvas, the maps, then the four continents drawn, kept as BMP files and, when show is
 // true, handed to the page.
 int draw_maps(GameEdition edition, bool show) {
-  have_drawn_maps = false;
   const EditionBytes data = edition_bytes(edition);
   const InputFile* shape_file = find_input(FileRole::kShapeFile);
   ShapeSet shapes;
@@ -255,8 +256,6 @@ int draw_maps(GameEdition edition, bool show) {
   if (make_canvas(canvas, shapes) < 0) return 1;
   MapData maps{};
   if (read_edition_map(data, maps) < 0) return 1;
-  drawn_maps = maps;
-  have_drawn_maps = true;
 
   std::array<ByteBuffer, kContinentCount> files;
   ByteBuffer rgba;
@@ -274,7 +273,25 @@ int draw_maps(GameEdition edition, bool show) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     outputs.push_back({continents[i].file_name, std::move(files[i])});
   }
+  // The cells under the page's pointer are those of the maps it shows: a drawing that fails
+  // leaves the last good one's.
+  drawn_maps = maps;
+  have_drawn_maps = true;
   return 0;
+}
+
+// A shape bitmap given before any game data: read as -s reads it, and its canvas made, which
+// is all that fdmosaic and dirmosaic do with it before they read the maps. Prints their lines
+// when it is refused.
+int check_shapes() {
+  const InputFile* shape_file = find_input(FileRole::kShapeFile);
+  if (shape_file == nullptr) return 1;
+  ShapeSet shapes;
+  if (load_map_tiles(EditionBytes{}, bytes_of(shape_file), shape_file->name.c_str(), shapes) < 0) {
+    return 1;
+  }
+  Bitmap canvas;
+  return make_canvas(canvas, shapes) < 0 ? 1 : 0;
 }
 
 // shapesheet: the edition's own tiles as a shape bitmap of 16 x 4 tiles.
@@ -356,6 +373,16 @@ int import_tiled(GameEdition edition, const std::string& folder) {
   return 0;
 }
 
+// make_demo_data's files of the edition, under the paths it writes them to.
+int make_demo(GameEdition edition) {
+  const DemoFiles demo = make_demo_files();
+  const std::vector<DemoFile> files =
+      edition == GameEdition::kDos ? demo_data_dir_files(demo) : demo_image_files(demo);
+  for (const DemoFile& file : files)
+    add_output(file.path, file.bytes);
+  return 0;
+}
+
 GameEdition edition_of(int edition) {
   return edition == 1 ? GameEdition::kDos : GameEdition::kPc98;
 }
@@ -423,6 +450,16 @@ EMSCRIPTEN_KEEPALIVE void web_clear_files() {
 // show: nonzero to hand each map to the page as it is drawn (web_show_map_rows).
 EMSCRIPTEN_KEEPALIVE int web_draw_maps(int edition, int show) {
   return run_job([edition, show] { return draw_maps(edition_of(edition), show != 0); });
+}
+
+// The shape bitmap handed over, judged alone (see check_shapes); makes no file.
+EMSCRIPTEN_KEEPALIVE int web_check_shapes() {
+  return run_job([] { return check_shapes(); });
+}
+
+// The edition's demo data, as outputs named by their paths below make_demo_data's folder.
+EMSCRIPTEN_KEEPALIVE int web_make_demo(int edition) {
+  return run_job([edition] { return make_demo(edition_of(edition)); });
 }
 
 EMSCRIPTEN_KEEPALIVE int web_make_sheet(int edition) {

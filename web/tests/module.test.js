@@ -178,6 +178,44 @@ describe('the maps of the demo data', () => {
   });
 });
 
+describe('the demo data made in the module', () => {
+  let native;
+  before(() => {
+    native = tempDir();
+    const made = runNative('make_demo_data', [native], native);
+    assert.equal(made.status, 0, made.lines.join('\n'));
+  });
+
+  for (const [edition, label, names] of [[Edition.pc98, 'PC-98', ['OV_Orvane.fdi']],
+                                         [Edition.dos, 'DOS', ['data/MAP.BIN', 'data/EGATILES.BIN']]]) {
+    it(`${label}: make_demo_data's files, byte for byte, under its names`, async () => {
+      const web = await session.job('demo', edition, []);
+      assert.equal(web.status, 0);
+      assert.deepEqual(web.lines, []);
+      assertOutputsEqual(web.outputs, native, names, 'make_demo_data');
+    });
+  }
+});
+
+describe('a shape bitmap judged alone, before any game data', () => {
+  // fdmosaic -s reads the shape bitmap before the game data: its lines for a refused one are
+  // those of a run with good game data.
+  for (const [name, where] of [['tiles-4.bmp', ['shapes', 'tiles-4.bmp']],
+                               ['cut.bmp', ['hostile', 'shapes', 'cut-54.bmp']],
+                               ['not-a-bitmap.png', ['demo', 'data', 'MAP.BIN']]]) {
+    it(name, async () => {
+      const demo = pc98Demo();
+      const file = fixture(...where);
+      place(demo.dir, { [name]: file });
+      const native = runNative('fdmosaic', ['-s', name, ...demo.source], demo.dir);
+      const web = await session.job('shapes', demo.edition, inputs([Role.shapeFile, name, file]));
+      assert.equal(web.status, native.status);
+      assert.deepEqual(web.lines, native.status === 0 ? [] : native.lines);
+      assert.deepEqual(web.outputs, []);
+    });
+  }
+});
+
 describe('the demo image in every container', () => {
   for (const name of listFiles(fixture('containers'))) {
     it(`${name}: fdmosaic's maps and shapesheet's sheet`, async () => {

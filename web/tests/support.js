@@ -27,6 +27,7 @@ const programs = {
   mapedit: 'mapedit/mapedit',
   make_web_fixtures: 'tests/make_web_fixtures',
   make_fuzz_seeds: 'fuzz/make_fuzz_seeds',
+  make_demo_data: 'demo/make_demo_data',
 };
 
 function programPath(name) {

@@ -1,0 +1,136 @@
+// The page's one state record: the game data whose maps are shown, the shape bitmap they are
+// drawn with, the cells of the maps shown, and whether the data is edited. A record is never
+// changed: each function here makes a new one from an old one. The page works on a new record
+// (a candidate) and makes it its own only when the job that judges it succeeds, so that a file
+// that is refused leaves nothing of itself behind.
+(function (root, define) {
+  if (typeof module === 'object' && module.exports) {
+    module.exports = define(require('../mosaic_session.js'));
+  } else {
+    (root.MosaicPage = root.MosaicPage || {}).state = define(root.MosaicSession);
+  }
+})(typeof self !== 'undefined' ? self : this, function (MosaicSession) {
+  'use strict';
+
+  const { Role, Edition } = MosaicSession;
+
+  // Nothing open yet: the page as it starts.
+  //   data    null, or the game data (see gameData)
+  //   shapes  null, or the shape bitmap the maps are drawn with: {name, bytes}
+  //   cells   null, or the cell codes of the maps shown: for each continent, its codes row by
+  //           row (the session's cellCodes)
+  function emptyState() {
+    return Object.freeze({ data: null, shapes: null, cells: null });
+  }
+
+  // Game data as it was opened: the edition and its files ({role, name, bytes}: the disk
+  // image, or MAP.BIN and EGATILES.BIN).
+  //   files     what the jobs are handed: the files as opened, or with the edit in them
+  //   original  the files as opened, kept as they were
+  //   edited    null, or {name, saved}: the file that holds the edit (the image or MAP.BIN),
+  //             and whether its link was followed since the last edit
+  function gameData(edition, files) {
+    return Object.freeze({ edition, files, original: files, edited: null });
+  }
+
+  function withData(state, data) {
+    return Object.freeze({ ...state, data, cells: null });
+  }
+
+  function withShapes(state, shapes) {
+    return Object.freeze({ ...state, shapes, cells: null });
+  }
+
+  function withCells(state, cells) {
+    return Object.freeze({ ...state, cells });
+  }
+
+  // The role of the file an edit goes into: the disk image, or MAP.BIN.
+  function editedRole(edition) {
+    return edition === Edition.pc98 ? Role.diskImage : Role.mapFile;
+  }
+
+  // The file of the data that an edit goes into.
+  function editTarget(data) {
+    return data.files.find((file) => file.role === editedRole(data.edition));
+  }
+
+  // The data with the file an edit goes into replaced by bytes (an import's result), under
+  // the name it had: edited, and not yet saved.
+  function withEdit(state, bytes) {
+    const role = editedRole(state.data.edition);
+    const files = state.data.files.map((file) => (file.role === role ? { ...file, bytes } : file));
+    const data = Object.freeze({
+      ...state.data, files, edited: Object.freeze({ name: editTarget(state.data).name, saved: false }),
+    });
+    return withData(state, data);
+  }
+
+  // The edited file's link was followed.
+  function withEditSaved(state) {
+    if (!isEdited(state)) return state;
+    const edited = Object.freeze({ ...state.data.edited, saved: true });
+    return Object.freeze({ ...state, data: Object.freeze({ ...state.data, edited }) });
+  }
+
+  function isEdited(state) {
+    return Boolean(state.data && state.data.edited);
+  }
+
+  // The files a job on the state's data is handed, with the shape bitmap when the job draws.
+  function jobFiles(state, { withShapeBitmap = false } = {}) {
+    const files = state.data ? [...state.data.files] : [];
+    if (withShapeBitmap && state.shapes) files.push({ role: Role.shapeFile, ...state.shapes });
+    return files;
+  }
+
+  function baseName(path) {
+    return path.slice(path.lastIndexOf('/') + 1);
+  }
+
+  function dirName(path) {
+    const at = path.lastIndexOf('/');
+    return at < 0 ? '' : path.slice(0, at);
+  }
+
+  // The game data as messages name it: the disk image, or the DOS files' folder (or the two
+  // files, when they came without one).
+  function sourceName(data) {
+    if (data.edition === Edition.pc98) return data.files[0].name;
+    const map = data.files.find((file) => file.role === Role.mapFile).name;
+    const tiles = data.files.find((file) => file.role === Role.tilesFile).name;
+    return dirName(map) || `${map} and ${tiles}`;
+  }
+
+  // What the maps of a state show: "the maps of OV_Orvane.fdi", "the maps of the edited
+  // OV_Orvane.fdi with the tiles of tiles.bmp".
+  function describe(state) {
+    const edited = isEdited(state) ? 'the edited ' : '';
+    const shapes = state.shapes ? ` with the tiles of ${state.shapes.name}` : '';
+    return `the maps of ${edited}${sourceName(state.data)}${shapes}`;
+  }
+
+  // The page's line after a refused file: what is still in force, or null when nothing is.
+  function stillInForce(state) {
+    if (state.data) return `still showing ${describe(state)}`;
+    if (state.shapes) return `the maps will still be drawn with the tiles of ${state.shapes.name}`;
+    return null;
+  }
+
+  // The line beside the maps that says what they show, and for edited data, which link saves
+  // it; empty before anything is shown.
+  function shownLine(state) {
+    if (!state.data) return '';
+    const what = describe(state);
+    const line = what[0].toUpperCase() + what.slice(1);
+    if (!isEdited(state)) return `${line}.`;
+    const link = baseName(state.data.edited.name);
+    if (state.data.edited.saved) return `${line}; its link ${link} under Save was followed.`;
+    return `${line}, not yet saved: the link ${link} under Save saves it.`;
+  }
+
+  return {
+    shownLine, emptyState, gameData, withData, withShapes, withCells, withEdit, withEditSaved, isEdited,
+    editTarget, jobFiles, sourceName, describe, stillInForce, baseName, dirName,
+  };
+});

@@ -1,0 +1,222 @@
+// The view: the four maps on canvases, zoom, panning, the cell under the pointer and the line
+// that says what the maps show. The canvases of a drawing are filled while the module draws
+// (the painter) and take the place of the maps shown only when the page accepts the drawing.
+(function (root, define) {
+  if (typeof module === 'object' && module.exports) {
+    module.exports = define();
+  } else {
+    (root.MosaicPage = root.MosaicPage || {}).view = define();
+  }
+})(typeof self !== 'undefined' ? self : this, function () {
+  'use strict';
+
+  // Cells of a continent map across and down.
+  const kMapColumns = 84;
+  const kMapRows = 78;
+
+  // Canvases filled with a map's rows straight from the module's memory, by continent (1 to
+  // 4), for a drawing that may yet be refused.
+  function createPainter() {
+    let canvases = [];
+    let partial = [];
+    let failed = false;
+
+    function begin() {
+      canvases = [];
+      partial = [];
+      failed = false;
+    }
+
+    function rows(continent, width, height, top, count, rgba) {
+      if (failed) return;
+      try {
+        let canvas = partial[continent];
+        if (top === 0 || !canvas) {
+          canvas = document.createElement('canvas');
+          canvas.width = width;
+          canvas.height = height;
+          if (canvas.width !== width || canvas.height !== height) throw new RangeError('canvas');
+          partial[continent] = canvas;
+        }
+        const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
+        canvas.getContext('2d', { alpha: false })
+          .putImageData(new ImageData(pixels, width, count), 0, top);
+        if (top + count === height) {
+          partial[continent] = null;
+          canvases[continent] = canvas;
+        }
+      } catch (error) {
+        failed = true;
+      }
+    }
+
+    // The finished canvases by continent, and whether the browser could not hold them.
+    function end() {
+      const done = { canvases, failed };
+      canvases = [];
+      partial = [];
+      return done;
+    }
+
+    return { begin, rows, end };
+  }
+
+  // cellAt(continent, x, y): {code, land} of a cell of the maps shown, or null.
+  function createView({ cellAt }) {
+    const view = document.querySelector('#view');
+    const mapsBox = document.querySelector('#maps');
+    const cellBox = document.querySelector('#cell');
+    const shownBox = document.querySelector('#shown');
+    const zoomButtons = document.querySelectorAll('[data-zoom]');
+
+    const cellText = cellBox.textContent;
+    let titles = [];
+
+    function title(continent) {
+      return titles[continent - 1] || `Continent ${continent}`;
+    }
+
+    function setTitles(names) {
+      titles = names;
+    }
+
+    // --- the maps ------------------------------------------------------------------------------
+
+    // canvases by continent take the place of the maps shown; none hides the view.
+    function showMaps(canvases) {
+      const figures = [];
+      for (let continent = 1; continent <= 4; ++continent) {
+        const canvas = canvases[continent];
+        if (!canvas) continue;
+        canvas.dataset.map = continent;
+        canvas.setAttribute('aria-label', title(continent));
+        applyZoom(canvas);
+        const figure = document.createElement('figure');
+        figure.dataset.continent = continent;
+        const caption = document.createElement('figcaption');
+        caption.textContent = title(continent);
+        const viewport = document.createElement('div');
+        viewport.className = 'viewport';
+        viewport.tabIndex = 0;
+        viewport.append(canvas);
+        figure.append(caption, viewport);
+        figures.push(figure);
+      }
+      mapsBox.replaceChildren(...figures);
+      view.hidden = figures.length === 0;
+      cellBox.textContent = cellText;
+    }
+
+    function setShown(text) {
+      shownBox.textContent = text;
+    }
+
+    // The first map in the window, its title just below the bar that stays at the window's
+    // top (as high as its lines make it: three on a phone).
+    function bringIntoView() {
+      const first = mapsBox.querySelector('figure');
+      if (!first) return;
+      const bar = view.querySelector('.toolbar').offsetHeight;
+      const gap = parseFloat(getComputedStyle(first).marginTop) || 0;
+      window.scrollTo(0, window.scrollY + first.getBoundingClientRect().top - bar - gap);
+    }
+
+    // --- zoom ------------------------------------------------------------------------------------
+
+    function zoom() {
+      return view.dataset.zoom || 'fit';
+    }
+
+    function applyZoom(canvas) {
+      const z = zoom();
+      if (z === 'fit') {
+        canvas.style.width = '';
+        canvas.style.height = '';
+      } else {
+        canvas.style.width = `${canvas.width * Number(z)}px`;
+        canvas.style.height = `${canvas.height * Number(z)}px`;
+      }
+    }
+
+    function setZoom(z) {
+      // Each map keeps the point at the middle of its window in the middle.
+      const centres = [...mapsBox.querySelectorAll('.viewport')].map((viewport) => [
+        viewport,
+        (viewport.scrollLeft + viewport.clientWidth / 2) / Math.max(1, viewport.scrollWidth),
+        (viewport.scrollTop + viewport.clientHeight / 2) / Math.max(1, viewport.scrollHeight),
+      ]);
+      view.dataset.zoom = z;
+      for (const button of zoomButtons) {
+        button.setAttribute('aria-pressed', String(button.dataset.zoom === z));
+      }
+      mapsBox.querySelectorAll('canvas').forEach(applyZoom);
+      for (const [viewport, x, y] of centres) {
+        viewport.scrollLeft = x * viewport.scrollWidth - viewport.clientWidth / 2;
+        viewport.scrollTop = y * viewport.scrollHeight - viewport.clientHeight / 2;
+      }
+    }
+
+    for (const button of zoomButtons) {
+      button.addEventListener('click', () => setZoom(button.dataset.zoom));
+    }
+    view.dataset.zoom = 'fit';
+
+    // --- the cell under the pointer, and panning -------------------------------------------
+
+    function showCell(canvas, event) {
+      const rect = canvas.getBoundingClientRect();
+      const x = Math.floor(((event.clientX - rect.left) / rect.width) * kMapColumns);
+      const y = Math.floor(((event.clientY - rect.top) / rect.height) * kMapRows);
+      const continent = Number(canvas.dataset.map);
+      const cell = cellAt(continent, x, y);
+      if (!cell) return;
+      cellBox.textContent = `${title(continent)}: column ${x}, row ${y}, ` +
+        `code ${cell.code} (${cell.land})`;
+    }
+
+    let pan = null;
+
+    mapsBox.addEventListener('pointermove', (event) => {
+      if (pan && pan.pointer === event.pointerId) {
+        pan.viewport.scrollLeft = pan.left - (event.clientX - pan.x);
+        pan.viewport.scrollTop = pan.top - (event.clientY - pan.y);
+        return;
+      }
+      const canvas = event.target.closest('canvas');
+      if (canvas) showCell(canvas, event);
+    });
+    // A tap shows its cell: touch has no pointer that moves over the map without pressing.
+    mapsBox.addEventListener('pointerdown', (event) => {
+      const viewport = event.target.closest('.viewport');
+      if (!viewport || event.button !== 0) return;
+      const canvas = event.target.closest('canvas');
+      if (canvas) showCell(canvas, event);
+      if (viewport.scrollWidth <= viewport.clientWidth &&
+          viewport.scrollHeight <= viewport.clientHeight) {
+        return;
+      }
+      pan = { pointer: event.pointerId, viewport, x: event.clientX, y: event.clientY,
+              left: viewport.scrollLeft, top: viewport.scrollTop };
+      viewport.setPointerCapture(event.pointerId);
+      viewport.classList.add('panning');
+    });
+    const endPan = (event) => {
+      if (!pan || pan.pointer !== event.pointerId) return;
+      pan.viewport.classList.remove('panning');
+      pan = null;
+    };
+    mapsBox.addEventListener('pointerup', endPan);
+    mapsBox.addEventListener('pointercancel', endPan);
+    // A mouse or pen that leaves a map leaves no cell behind; a finger lifted after a tap
+    // leaves the tapped cell shown.
+    mapsBox.addEventListener('pointerout', (event) => {
+      if (event.pointerType === 'touch' || pan) return;
+      const canvas = event.target.closest('canvas');
+      if (canvas && !canvas.contains(event.relatedTarget)) cellBox.textContent = cellText;
+    });
+
+    return { setTitles, showMaps, setShown, bringIntoView };
+  }
+
+  return { kMapColumns, kMapRows, createPainter, createView };
+});

@@ -1,0 +1,202 @@
+// The page's logic that needs no browser, under node: the state record and its transitions,
+// the recognising of chosen and dropped files, and how a job's lines are shown.
+'use strict';
+
+const assert = require('node:assert');
+const { describe, it } = require('node:test');
+
+const { Role, Edition } = require('../mosaic_session.js');
+const S = require('../page/state.js');
+const R = require('../page/recognise.js');
+const { lineKinds } = require('../page/messages.js');
+
+const bytes = (...values) => new Uint8Array(values);
+const disk = (name = 'OV_Orvane.fdi') => ({ role: Role.diskImage, name, bytes: bytes(1, 2, 3) });
+const dosFiles = (folder = 'data/') => [{ role: Role.mapFile, name: `${folder}MAP.BIN`, bytes: bytes(4) },
+                                        { role: Role.tilesFile, name: `${folder}EGATILES.BIN`, bytes: bytes(5) }];
+const pc98State = () => S.withData(S.emptyState(), S.gameData(Edition.pc98, [disk()]));
+const dosState = (folder) => S.withData(S.emptyState(), S.gameData(Edition.dos, dosFiles(folder)));
+
+describe('the state record', () => {
+  it('starts empty, and says nothing is shown', () => {
+    const state = S.emptyState();
+    assert.deepEqual(state, { data: null, shapes: null, cells: null });
+    assert.equal(S.shownLine(state), '');
+    assert.equal(S.stillInForce(state), null);
+    assert.deepEqual(S.jobFiles(state, { withShapeBitmap: true }), []);
+  });
+
+  it('is never changed: each transition makes a new record and leaves the old one', () => {
+    const shown = pc98State();
+    assert.ok(Object.isFrozen(shown) && Object.isFrozen(shown.data));
+    const candidates = [S.withShapes(shown, { name: 's.bmp', bytes: bytes(0x42, 0x4d) }),
+                        S.withEdit(shown, bytes(9)), S.withCells(shown, [new Int8Array(1)]),
+                        S.withData(shown, S.gameData(Edition.dos, dosFiles()))];
+    for (const candidate of candidates) assert.notEqual(candidate, shown);
+    assert.deepEqual(shown, pc98State());
+  });
+
+  it('an edit replaces the file it goes into, keeps the original, and a second starts from the first', () => {
+    for (const [label, state, role, other] of [['PC-98', pc98State(), Role.diskImage, null],
+                                              ['DOS', dosState(), Role.mapFile, Role.tilesFile]]) {
+      const once = S.withEdit(state, bytes(7, 7));
+      const file = (data, wanted) => data.files.find((f) => f.role === wanted);
+      assert.deepEqual(file(once.data, role).bytes, bytes(7, 7), label);
+      assert.equal(file(once.data, role).name, file(state.data, role).name, label);
+      assert.equal(once.data.original, state.data.files, label);
+      if (other !== null) assert.equal(file(once.data, other), file(state.data, other), label);
+      assert.deepEqual(once.data.edited, { name: file(state.data, role).name, saved: false }, label);
+      assert.ok(S.isEdited(once) && !S.isEdited(state), label);
+      const twice = S.withEdit(once, bytes(8));
+      assert.deepEqual(file(twice.data, role).bytes, bytes(8), label);
+      assert.equal(twice.data.original, state.data.files, label);
+      assert.deepEqual(S.editTarget(twice.data).bytes, bytes(8), label);
+    }
+  });
+
+  it('other game data ends the edited state; the shape bitmap stays', () => {
+    const shapes = { name: 's.bmp', bytes: bytes(0x42, 0x4d) };
+    const edited = S.withEdit(S.withShapes(pc98State(), shapes), bytes(1));
+    const other = S.withData(edited, S.gameData(Edition.dos, dosFiles()));
+    assert.equal(S.isEdited(other), false);
+    assert.equal(other.shapes, shapes);
+    assert.equal(other.cells, null);
+  });
+
+  it('following the edited file\'s link counts as saving it, until the next edit', () => {
+    const saved = S.withEditSaved(S.withEdit(pc98State(), bytes(1)));
+    assert.equal(saved.data.edited.saved, true);
+    assert.equal(S.withEdit(saved, bytes(2)).data.edited.saved, false);
+    const plain = pc98State();
+    assert.equal(S.withEditSaved(plain), plain);
+  });
+
+  it('hands a job the game data\'s files, and the shape bitmap only to a drawing', () => {
+    const state = S.withShapes(dosState(), { name: 's.bmp', bytes: bytes(0x42, 0x4d) });
+    assert.deepEqual(S.jobFiles(state).map((f) => f.role), [Role.mapFile, Role.tilesFile]);
+    assert.deepEqual(S.jobFiles(state, { withShapeBitmap: true }).map((f) => [f.role, f.name]),
+                     [[Role.mapFile, 'data/MAP.BIN'], [Role.tilesFile, 'data/EGATILES.BIN'], [Role.shapeFile, 's.bmp']]);
+  });
+
+  it('says what is shown, and what is still in force after a refusal', () => {
+    const shapes = { name: 'my tiles.bmp', bytes: bytes(0x42, 0x4d) };
+    const cases = [
+      [pc98State(), 'the maps of OV_Orvane.fdi', 'The maps of OV_Orvane.fdi.'],
+      [dosState(), 'the maps of data', 'The maps of data.'],
+      [dosState(''), 'the maps of MAP.BIN and EGATILES.BIN', 'The maps of MAP.BIN and EGATILES.BIN.'],
+      [S.withShapes(pc98State(), shapes), 'the maps of OV_Orvane.fdi with the tiles of my tiles.bmp',
+       'The maps of OV_Orvane.fdi with the tiles of my tiles.bmp.'],
+      [S.withEdit(pc98State(), bytes(1)), 'the maps of the edited OV_Orvane.fdi',
+       'The maps of the edited OV_Orvane.fdi, not yet saved: the link OV_Orvane.fdi under Save saves it.'],
+      [S.withEditSaved(S.withEdit(dosState('game/data/'), bytes(1))), 'the maps of the edited game/data',
+       'The maps of the edited game/data; its link MAP.BIN under Save was followed.'],
+    ];
+    for (const [state, described, shown] of cases) {
+      assert.equal(S.describe(state), described);
+      assert.equal(S.stillInForce(state), `still showing ${described}`);
+      assert.equal(S.shownLine(state), shown);
+    }
+    assert.equal(S.stillInForce(S.withShapes(S.emptyState(), shapes)),
+                 'the maps will still be drawn with the tiles of my tiles.bmp');
+  });
+});
+
+describe('recognising files', () => {
+  it('finds the DOS edition\'s two files, names in any case, the one nearest the top', () => {
+    const cases = [
+      [['MAP.BIN', 'EGATILES.BIN'], { map: 0, tiles: 1 }],
+      [['x/egatiles.bin', 'x/Map.Bin', 'x/README'], { map: 1, tiles: 0 }],
+      [['a/b/MAP.BIN', 'a/MAP.BIN', 'a/b/EGATILES.BIN'], { map: 1, tiles: 2 }],
+      [['MAP.BIN.bak', 'EGATILES.BIN'], { missing: 'MAP.BIN' }],
+      [['data/MAP.BIN', 'data/EGCTILES.BIN'], { missing: 'EGATILES.BIN' }],
+      [[], { missing: 'MAP.BIN' }],
+    ];
+    for (const [paths, expected] of cases) assert.deepEqual(R.pickDosFiles(paths), expected, paths.join(' '));
+  });
+
+  it('knows a zip by its name or its first bytes, and a BMP file by its first bytes', () => {
+    assert.equal(R.isZip('maps.ZIP', bytes()), true);
+    assert.equal(R.isZip('maps', bytes(0x50, 0x4b, 0x03, 0x04)), true);
+    assert.equal(R.isZip('maps', bytes(0x50, 0x4b, 0x05, 0x06)), false);
+    assert.equal(R.isBitmapHead(bytes(0x42, 0x4d)), true);
+    assert.equal(R.isBitmapHead(bytes(0x42)), false);
+    assert.equal(R.isBitmapHead(bytes(0x89, 0x50)), false);
+  });
+
+  // A dropped item: a file alone, or a folder of paths; a path ending in '*' starts as a
+  // BMP file does.
+  const file = (path) => ({ name: path, folder: false, files: [{ path: path.replace('*', ''), bitmap: path.endsWith('*') }] });
+  const folder = (name, ...paths) => ({
+    name, folder: true, files: paths.map((path) => ({ path: `${name}/${path.replace('*', '')}`, bitmap: path.endsWith('*') })),
+  });
+  const planOf = (items) => {
+    const plan = R.planDrop(items);
+    return {
+      data: plan.data && [plan.data.kind, plan.data.name, plan.data.files.map((f) => f.path)],
+      leftData: plan.leftData,
+      shapes: plan.shapes && plan.shapes.path,
+      leftShapes: plan.leftShapes,
+      tiled: plan.tiled.map((f) => f.path),
+    };
+  };
+  const plan = (data = null, more = {}) => ({ data, leftData: [], shapes: null, leftShapes: [], tiled: [], ...more });
+
+  const drops = [
+    ['one disk image', [file('a.fdi')], plan(['disk', 'a.fdi', ['a.fdi']])],
+    ['two disk images: the first in the drop\'s order', [file('b.d88'), file('a.fdi')],
+     plan(['disk', 'b.d88', ['b.d88']], { leftData: ['a.fdi'] })],
+    ['the DOS files and a disk image: the first', [file('map.bin'), file('a.fdi'), file('EgaTiles.Bin')],
+     plan(['dos', 'map.bin and EgaTiles.Bin', ['map.bin', 'EgaTiles.Bin']], { leftData: ['a.fdi'] })],
+    ['a disk image and the DOS folder: the first', [file('a.fdi'), folder('game', 'data/MAP.BIN', 'data/EGATILES.BIN')],
+     plan(['disk', 'a.fdi', ['a.fdi']], { leftData: ['game'] })],
+    ['a DOS folder with subfolders and other files: the folder, whole',
+     [folder('game', 'GAME.EXE', 'dos/data/MAP.BIN', 'notes/readme.txt', 'dos/data/EGATILES.BIN', 'tiles.bmp*')],
+     plan(['dos', 'game', ['game/GAME.EXE', 'game/dos/data/MAP.BIN', 'game/notes/readme.txt',
+                           'game/dos/data/EGATILES.BIN', 'game/tiles.bmp']])],
+    ['a folder without the DOS files: its files one by one', [folder('disks', 'a.fdi', 'b.fdi')],
+     plan(['disk', 'disks/a.fdi', ['disks/a.fdi']], { leftData: ['disks/b.fdi'] })],
+    ['hidden files left out', [folder('disks', '.DS_Store', '.trash/x.fdi', 'a.fdi')],
+     plan(['disk', 'disks/a.fdi', ['disks/a.fdi']])],
+    ['one MAP.BIN alone: the DOS files, for the page to say what is missing', [file('MAP.BIN')],
+     plan(['dos', 'MAP.BIN', ['MAP.BIN']])],
+    ['two shape bitmaps: the first', [file('one.dat*'), file('two.bmp*'), file('a.fdi')],
+     plan(['disk', 'a.fdi', ['a.fdi']], { shapes: 'one.dat', leftShapes: ['two.bmp'] })],
+    ['a PNG file without Tiled files: a disk image for the module to judge', [file('x.png'), file('a.fdi')],
+     plan(['disk', 'x.png', ['x.png']], { leftData: ['a.fdi'] })],
+    ['a Tiled folder: its maps and tileset, its sheet not a shape bitmap',
+     [folder('maps', 'tiles.bmp*', 'tiles.tsj', 'ov.1.tmj', 'maps.tiled-project')],
+     plan(null, { tiled: ['maps/tiles.tsj', 'maps/ov.1.tmj'] })],
+    ['a zip with the game data', [file('a.fdi'), file('maps.zip')],
+     plan(['disk', 'a.fdi', ['a.fdi']], { tiled: ['maps.zip'] })],
+    ['nothing', [], plan()],
+  ];
+  for (const [label, items, expected] of drops) {
+    it(`a drop: ${label}`, () => {
+      assert.deepEqual(planOf(items), expected);
+    });
+  }
+});
+
+describe('a job\'s lines', () => {
+  it('shows the cause of a failure as the error lines, warnings apart', () => {
+    const cases = [
+      ['a drawing', 0, ['[Lands of Maelis]', '[Lands of Skarrowmere]'], ['', '']],
+      ['a success with warnings', 0,
+       ["file size mismatch 'MAP.BIN' 13104 != 13105 ... ignored", 'warning: check_bitmap_header() - file length 0x10 > 0x8', '[60 tiles of 32 x 32]'],
+       ['warning', 'warning', '']],
+      ['a cause of its own, then the errors', 1,
+       ["unsupported image 'x.img'", 'error: read shapes from disk image'], ['cause', 'failed']],
+      ['a cause that is an error line', 1,
+       ["error: read_bitmap() - can't read bitmap header", "error: read 'x.png'", "error: read shape bitmap 'x.png'"],
+       ['cause', 'failed', 'failed']],
+      ['progress before a cause with its details', 1,
+       ['[Lands of Maelis]', "missing sector 'x.d88' C=3 H=0 R=1", "broken D88 image 'x.d88': cut short", 'error: read map'],
+       ['', 'cause', 'cause', 'failed']],
+      ['a warning before the cause', 1,
+       ["several disks in 'x.d88' (2) ... the first one read", "unsupported image 'x.d88'", 'error: read shapes from disk image'],
+       ['warning', 'cause', 'failed']],
+      ['a failure with no line', 1, [], []],
+    ];
+    for (const [label, status, lines, kinds] of cases) assert.deepEqual(lineKinds(lines, status), kinds, label);
+  });
+});
