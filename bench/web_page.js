@@ -7,7 +7,10 @@
 //   - the module's memory after the PC-98 edition's jobs: at most 64 MiB;
 //   - in headless Chromium, from the file being set on #disk to the four maps drawn: at most
 //     300 ms for the demo image (each run in a fresh tab of one browser); the same in Firefox
-//     ESR, for the record.
+//     ESR, for the record;
+//   - the module's part of a painting stroke of 100 cells under node: the cells set in the
+//     edit and each handed over as RGBA, copied into a map's pixels as a canvas takes them
+//     (the page's part, the stroke shown within 50 ms of its last move, is the browser's).
 // Each browser run is also split into the page's parts, by wrappers that the benchmark puts
 // around the browser's and the page's functions before the page runs (the page is not changed
 // for it): reading the file, handing it to the module, the module's job, painting the rows
@@ -16,12 +19,13 @@
 // load of a shared machine moves less than the wall time.
 // Run from the repository root after the web build, the native build with tests (for
 // make_web_fixtures) and the bench build:
-//   node bench/web_page.js [ROUNDS]
+//   node bench/web_page.js [ROUNDS] [PART ...]
+// PART: size, module, browser or stroke (all of them when none is named).
 // Environment: MOSAIC_WEB_BUILD_DIR (build/web/web), MOSAIC_HOST_BUILD_DIR (build/release),
 // MOSAIC_BENCHMARKS (build/bench/bench/mosaic_benchmarks; the native job is left out when it
 // is missing), MOSAIC_CHROMIUM (/usr/bin/chromium), MOSAIC_FIREFOX (/usr/bin/firefox-esr; its
-// runs are left out when it is missing), MOSAIC_BROWSERS (chromium,firefox: the browsers
-// run), MOSAIC_JOBS (module,browsers: the parts run).
+// runs are left out when it is missing), MOSAIC_BROWSERS (chromium,firefox: the browsers that
+// the browser part runs).
 'use strict';
 
 const childProcess = require('node:child_process');
@@ -33,6 +37,8 @@ const support = require('../web/tests/support.js');
 const puppeteer = require('../web/node_modules/puppeteer-core');
 
 const rounds = Number(process.argv[2] || 15);
+const parts = process.argv.length > 3 ? process.argv.slice(3) : ['size', 'module', 'browser', 'stroke'];
+const { segmentCells } = require('../web/page/stroke_walk.js');
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -303,16 +309,68 @@ function reportBrowser(name, what, { runs, first }) {
               `${median(column('cpu'))} ms of processor time`);
 }
 
+// The module's part of a stroke of 100 cells on the first map: the cells set in the edit of
+// the edition's demo data, each drawn and handed over as RGBA and copied into the map's
+// pixels, as the page's canvas takes it. In one batch, and in ten moves of ten cells as the
+// pointer reports them; each run paints the cells another code. The median of runs (ms).
+async function strokeCost(label) {
+  const { Role, Edition, fixture, inputs } = support;
+  const editions = {
+    pc98: [Edition.pc98, inputs([Role.diskImage, 'OV_Orvane.fdi', fixture('demo', 'OV_Orvane.fdi')])],
+    dos: [Edition.dos, inputs([Role.mapFile, 'data/MAP.BIN', fixture('demo', 'data', 'MAP.BIN')],
+                              [Role.tilesFile, 'data/EGATILES.BIN', fixture('demo', 'data', 'EGATILES.BIN')])],
+  };
+  const [edition, files] = editions[label];
+  const session = await support.startSession();
+  if ((await session.run('draw', edition, files, { show: false })).status !== 0 ||
+      await session.openEdit(edition, files) !== 0) {
+    throw new Error('the demo data did not open');
+  }
+  let map = null;
+  let mapWidth = 0;
+  session.onMapArea = (continent, left, top, width, height, rgba) => {
+    if (map === null) {
+      mapWidth = width * 84;
+      map = new Uint8ClampedArray(mapWidth * height * 78 * 4);
+    }
+    for (let y = 0; y < height; ++y) {
+      map.set(rgba.subarray(y * width * 4, (y + 1) * width * 4), ((top + y) * mapWidth + left) * 4);
+    }
+  };
+  // A long diagonal stroke across the map: 100 cells, each once.
+  const cells = segmentCells({ x: 2.5, y: 3.5 }, { x: 62.3, y: 43.1 }).slice(0, 100);
+  if (cells.length !== 100) throw new Error('the stroke is not 100 cells');
+  const measure = async (moves) => {
+    const times = [];
+    for (let run = 0; run <= rounds * 4; ++run) {
+      const code = run % 16;
+      const batches = [];
+      for (let i = 0; i < cells.length; i += cells.length / moves) {
+        batches.push(cells.slice(i, i + cells.length / moves).map((cell) => ({ continent: 1, ...cell, code })));
+      }
+      const start = process.hrtime.bigint();
+      for (const batch of batches) await session.setCells(batch);
+      const end = process.hrtime.bigint();
+      if (run > 0) times.push(Number(end - start) / 1e6);
+    }
+    return times;
+  };
+  console.log(`stroke of 100 cells, ${label}, the module's part: in one batch ${summary(await measure(1))}; ` +
+              `in ten moves of ten cells ${summary(await measure(10))}`);
+}
+
 (async () => {
-  const jobs = (process.env.MOSAIC_JOBS || 'module,browsers').split(',');
-  const browsers = (process.env.MOSAIC_BROWSERS || 'chromium,firefox').split(',');
-  pageSize();
-  if (jobs.includes('module')) {
+  if (parts.includes('size')) pageSize();
+  if (parts.includes('module')) {
     await moduleAgainstNative('pc98', 0);
     await moduleAgainstNative('dos', 1);
   }
-  if (!jobs.includes('browsers')) return;
-  for (const name of browsers) {
+  if (parts.includes('stroke')) {
+    await strokeCost('pc98');
+    await strokeCost('dos');
+  }
+  if (!parts.includes('browser')) return;
+  for (const name of (process.env.MOSAIC_BROWSERS || 'chromium,firefox').split(',')) {
     if (!fs.existsSync(kBrowsers[name]().executablePath)) {
       console.log(`${name}: not installed, left out`);
       continue;

@@ -17,6 +17,8 @@ namespace {
 // start of the disk. Older tools wrote 160 offsets and a 2A0-byte header, newer ones 164 and
 // 2B0: the first track begins where the header ends, which tells them apart.
 constexpr std::uint64_t kNameLength = 0x11;
+constexpr std::uint64_t kWriteProtectOffset = 0x1A;
+constexpr std::uint8_t kWriteProtected = 0x10;
 constexpr std::uint64_t kMediaOffset = 0x1B;
 constexpr std::uint64_t kDiskSizeOffset = 0x1C;
 constexpr std::uint64_t kTrackTableOffset = 0x20;
@@ -157,11 +159,11 @@ int read_track(ByteView disk, std::uint64_t offset, const char* path, ContainerC
     sector.mark = controller_mark(disk.u8(offset + kRecordStatusOffset),
                                   disk.u8(offset + kRecordDeletedOffset) == kDeletedMark);
     // Data longer than the length code says is the code's bytes and something after them.
-    sector.data =
-        disk.span(offset + kRecordHeaderSize,
-                  std::min<std::uint64_t>(
-                      length, static_cast<std::uint64_t>(sector_bytes(sector.size_code))));
+    sector.offset = offset + kRecordHeaderSize;
+    sector.length =
+        std::min<std::uint32_t>(length, static_cast<std::uint32_t>(sector_bytes(sector.size_code)));
     contents.sectors.push_back(sector);
+    contents.structure.push_back({offset, kRecordHeaderSize});
     offset += kRecordHeaderSize + length;
   }
   return 0;
@@ -187,8 +189,11 @@ int read_d88(std::span<const std::uint8_t> bytes, const char* path, ContainerCon
     std::printf("several disks in '%s' (%llu) ... the first one read\n", path,
                 static_cast<unsigned long long>(disks));
   }
+  // The first disk begins the file, so offsets within it are offsets within the file.
   const ByteView first{file.span(disk.base, disk.size)};
+  contents.write_protected = first.u8(kWriteProtectOffset) == kWriteProtected;
   try {
+    contents.structure.push_back({disk.base, disk.header_size});
     for (std::uint64_t track = 0; track < disk.track_count; ++track) {
       const std::uint64_t offset = track_offset(file, disk, track);
       if (offset == 0 || offset == disk.size) continue;

@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <new>
 #include <span>
+#include <utility>
+#include <vector>
 
+#include "container/container_file.h"
 #include "container/container_format.h"
 #include "container/d88_container.h"
 #include "container/fdd_container.h"
@@ -24,7 +27,7 @@ namespace {
 constexpr ContainerFormat kFormats[] = {
     {ImageContainer::kNfd, "NFD r0", identify_nfd_r0, read_nfd_r0},
     {ImageContainer::kNfd, "NFD r1", identify_nfd_r1, read_nfd_r1},
-    {ImageContainer::kFdd, "FDD", identify_fdd, read_fdd},
+    {ImageContainer::kFdd, "FDD", identify_fdd, read_fdd, store_fdd_entry, kFddEntrySize},
     {ImageContainer::kDim, "DIM", identify_dim, read_dim},
     {ImageContainer::kD88, "D88", identify_d88, read_d88},
     {ImageContainer::kFdi, "FDI", identify_fdi_header, read_fdi_header},
@@ -59,52 +62,95 @@ const ContainerFormat* find_format(std::span<const std::uint8_t> file) {
   return damaged;
 }
 
-int fail(DiskImage& image) {
+int fail(DiskImage& image, ContainerFile& file) {
   free_disk_image(image);
+  file = ContainerFile{};
   return kDiskImageError;
 }
 
-// The recognition of the file loaded whole into image_data, whichever way it came there.
-int open_loaded_image(DiskImage& image, const char* name) {
+// The recognition of the file loaded whole into image_data, whichever way it came there. A
+// container of sectors keeps the file's bytes in file and has the flat volume made from them.
+int open_loaded_image(DiskImage& image, ContainerFile& file, const char* name) {
   if (is_fdi_by_length(image.image_length)) {
     image.volume_offset = kFdiHeaderSize;
     return open_loaded_volume(image, name);
   }
 
-  const std::span<const std::uint8_t> file(image.image_data.data(), image.image_length);
-  const ContainerFormat* format = find_format(file);
+  const std::span<const std::uint8_t> bytes(image.image_data.data(), image.image_length);
+  const ContainerFormat* format = find_format(bytes);
   if (format == nullptr) {
     std::printf("unsupported image '%s'\n", name);
-    return fail(image);
+    return fail(image, file);
   }
-  ContainerContents contents;
+  ContainerContents& contents = file.contents;
   try {
-    // Room for a 2HD disk's sectors and then some: a track's worth of pushes never reallocates.
+    // Room for a 2HD disk's sectors and their IDs and then some: a track's worth of pushes
+    // never reallocates.
     contents.sectors.reserve(kUsualSectorCount);
+    contents.structure.reserve(kUsualSectorCount);
   } catch (const std::bad_alloc&) {
     std::puts("memory exhausted!");
-    return fail(image);
+    return fail(image, file);
   }
-  if (format->read(file, name, contents) < 0) return fail(image);
+  if (format->read(bytes, name, contents) < 0) return fail(image, file);
   image.container = format->kind;
   if (contents.volume_offset >= 0) {
     image.volume_offset = static_cast<std::int32_t>(contents.volume_offset);
-  } else if (flatten_sectors(contents.sectors, format->name, name, image) < 0) {
-    return kDiskImageError;
+    file = ContainerFile{};  // the image's data is the file itself: nothing more to keep
+  } else {
+    // The file moves, its buffer with it, so the records' offsets still find their bytes.
+    file.bytes = std::move(image.image_data);
+    file.format = format;
+    if (flatten_sectors(file.bytes, contents.sectors, format->name, name, image, file.placed) < 0) {
+      return fail(image, file);
+    }
   }
-  return open_loaded_volume(image, name);
+  if (open_loaded_volume(image, name) < 0) return fail(image, file);
+  return 0;
 }
 
 }  // namespace
 
 int open_floppy_image(DiskImage& image, const char* path) {
-  image = DiskImage{};
-  if (load_image_bytes(image, path, kLongestImageFile) < 0) return kDiskImageError;
-  return open_loaded_image(image, path);
+  ContainerFile file;
+  return open_floppy_image(image, file, path);
 }
 
-int open_floppy_image(DiskImage& image, std::span<const std::uint8_t> file, const char* name) {
+int open_floppy_image(DiskImage& image, std::span<const std::uint8_t> bytes, const char* name) {
+  ContainerFile file;
+  return open_floppy_image(image, file, bytes, name);
+}
+
+int open_floppy_image(DiskImage& image, ContainerFile& file, const char* path) {
   image = DiskImage{};
-  if (load_image_bytes(image, file, name, kLongestImageFile) < 0) return kDiskImageError;
-  return open_loaded_image(image, name);
+  file = ContainerFile{};
+  if (load_image_bytes(image, path, kLongestImageFile) < 0) return kDiskImageError;
+  return open_loaded_image(image, file, path);
+}
+
+int open_floppy_image(DiskImage& image, ContainerFile& file, std::span<const std::uint8_t> bytes,
+                      const char* name) {
+  image = DiskImage{};
+  file = ContainerFile{};
+  if (load_image_bytes(image, bytes, name, kLongestImageFile) < 0) return kDiskImageError;
+  return open_loaded_image(image, file, name);
+}
+
+int write_back_floppy_image(ContainerFile& file, const DiskImage& image, const char* path) {
+  if (file.format == nullptr) return 0;
+  ByteBuffer written;
+  std::vector<FoundSector> sectors;
+  const int changed = store_changed_sectors(file, image, path, written, sectors);
+  if (changed <= 0) return changed;
+  // The new bytes must lead the next opening to the same container, which then reads the
+  // same structure: only data changed, so it finds the sectors where they were.
+  if (is_fdi_by_length(static_cast<std::int64_t>(written.size())) ||
+      find_format(written) != file.format) {
+    std::printf("can't write '%s': its new sectors would make it read as another kind of image\n",
+                path);
+    return kDiskImageError;
+  }
+  file.bytes = std::move(written);
+  file.contents.sectors = std::move(sectors);
+  return 0;
 }

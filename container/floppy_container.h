@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include "container/container_file.h"
 #include "diskimage/disk_image.h"
 
 // Floppy images as users have them, recognised by their content whatever their name: FDI,
@@ -27,3 +28,19 @@
 // and the same record, including the refusals of an empty file and of one over 64 MiB.
 [[nodiscard]] int open_floppy_image(DiskImage& image, std::span<const std::uint8_t> file,
                                     const char* name);
+
+// The same, keeping in file (which is reset first) what writing the volume back needs: the
+// file's bytes and where each volume sector lies in them, and whether the file says it is
+// write-protected. On failure both records are left closed.
+[[nodiscard]] int open_floppy_image(DiskImage& image, ContainerFile& file, const char* path);
+[[nodiscard]] int open_floppy_image(DiskImage& image, ContainerFile& file,
+                                    std::span<const std::uint8_t> bytes, const char* name);
+
+// Brings file up to date with image's volume after writes into it, as store_changed_sectors
+// does: only the data of changed sectors and the table entries of sectors stored anew change.
+// An image whose volume lies in its file as it is needs nothing. A file that its new bytes would
+// make read as another container (an FDD file grown to the length of an FDI image, say) is
+// refused: "can't write '<path>': its new sectors would make it read as another kind of image".
+// Nothing changes on a refusal. 0, or kDiskImageError after a line.
+[[nodiscard]] int write_back_floppy_image(ContainerFile& file, const DiskImage& image,
+                                          const char* path);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "container/container_file.h"
+#include "container/sector_volume.h"
 #include "diskimage/disk_image.h"
 #include "diskimage/image_file.h"
 #include "testsupport/disk_image_test_fixture.h"
@@ -206,8 +208,9 @@ TEST_P(ContainerTest, YieldsTheVolumeItWasMadeOf) {
   EXPECT_EQ(read_map(buffer), "");
   EXPECT_EQ(result_, 0);
   EXPECT_EQ(buffer, v.map);
-  EXPECT_EQ(can_save_disk_image(image_),
-            c.container == ImageContainer::kFdi || c.container == ImageContainer::kRaw);
+  EXPECT_EQ(can_save_disk_image(image_), c.container == ImageContainer::kFdi ||
+                                             c.container == ImageContainer::kDip ||
+                                             c.container == ImageContainer::kRaw);
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, ContainerTest, testing::ValuesIn(kContainerCases),
@@ -666,6 +669,342 @@ TEST_F(FloppyContainerTest, FdiWithAnyHeaderSizeIsSavedWhole) {
   Bytes buffer;
   read_map(buffer);
   EXPECT_EQ(buffer, map);
+}
+
+// --- writing the volume back into its container --------------------------------------------
+
+// An image opened with its container file kept, as an import opens it.
+class WriteBackTest : public FloppyContainerTest {
+ protected:
+  int open_kept(const Bytes& bytes, const std::string& name = "disk.img") {
+    path_ = write_image(bytes, name);
+    testing::internal::CaptureStdout();
+    const int result = open_floppy_image(image_, file_, path_.c_str());
+    output_ = testing::internal::GetCapturedStdout();
+    return result;
+  }
+
+  // Writes map as MAP.BIN into the volume, then the volume back into the file; the result of
+  // the first that fails, the lines of both in output_.
+  int write_map(const Bytes& map) {
+    testing::internal::CaptureStdout();
+    int result = write_image_file(image_, "MAP.BIN", map, 0);
+    if (result == 0) result = write_back_floppy_image(file_, image_, path_.c_str());
+    output_ = testing::internal::GetCapturedStdout();
+    return result;
+  }
+
+  Bytes file_bytes() const {
+    const std::span<const std::uint8_t> bytes = container_file_bytes(file_, image_);
+    return Bytes(bytes.begin(), bytes.end());
+  }
+
+  // The volume that the bytes of a file give when opened afresh.
+  static Bytes volume_of(const Bytes& file) {
+    DiskImage image;
+    EXPECT_EQ(captured_stdout([&] { EXPECT_EQ(open_floppy_image(image, file, "again"), 0); }), "");
+    Bytes volume(image.image_data.begin() + image.volume_offset,
+                 image.image_data.begin() + static_cast<std::ptrdiff_t>(image.image_length));
+    free_disk_image(image);
+    return volume;
+  }
+
+  ContainerFile file_;
+};
+
+// Where a file may differ after a write-back, judged from the records of the first opening:
+// the stored data (every copy) of the volume sectors whose bytes changed; for a sector held as
+// an FDD fill byte, its entry's fill byte (+4) and data offset (+8 to +B), and bytes appended
+// past the old end. Returns the first byte outside these, or -1.
+std::int64_t first_stray_change(const ContainerFile& kept, std::int64_t volume_offset,
+                                const Bytes& old_volume, const Bytes& new_volume,
+                                std::size_t sector_size, const Bytes& before, const Bytes& after) {
+  std::vector<bool> allowed(before.size(), false);
+  auto allow = [&](std::uint64_t from, std::uint64_t count) {
+    for (std::uint64_t i = from; i < from + count && i < allowed.size(); ++i)
+      allowed[static_cast<std::size_t>(i)] = true;
+  };
+  for (std::size_t s = 0; s * sector_size < old_volume.size(); ++s) {
+    const auto at = static_cast<std::ptrdiff_t>(s * sector_size);
+    const auto end = at + static_cast<std::ptrdiff_t>(sector_size);
+    if (std::equal(old_volume.begin() + at, old_volume.begin() + end, new_volume.begin() + at)) {
+      continue;
+    }
+    if (kept.format == nullptr) {
+      allow(static_cast<std::uint64_t>(volume_offset) + s * sector_size, sector_size);
+      continue;
+    }
+    const FoundSector& sector = kept.contents.sectors[static_cast<std::size_t>(kept.placed[s])];
+    if (sector.fill >= 0) {
+      allow(sector.entry + 4, 1);
+      allow(sector.entry + 8, 4);
+    } else {
+      allow(sector.offset, std::uint64_t{sector.length} * sector.copies);
+    }
+  }
+  for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
+    if (before[i] != after[i] && !allowed[i]) return static_cast<std::int64_t>(i);
+  }
+  return -1;
+}
+
+class ContainerWriteBackTest : public WriteBackTest,
+                               public testing::WithParamInterface<ContainerCase> {};
+
+TEST_P(ContainerWriteBackTest, ChangesOnlyTheChangedSectorsAndReadsBackAsWritten) {
+  const ContainerCase& c = GetParam();
+  const TestVolume v = make_volume(c.geometry);
+  const Bytes before = c.build(v);
+  ASSERT_EQ(open_kept(before), 0) << output_;
+  EXPECT_FALSE(file_.contents.write_protected);
+  EXPECT_EQ(file_.format == nullptr, c.container == ImageContainer::kFdi ||
+                                         c.container == ImageContainer::kDip ||
+                                         c.container == ImageContainer::kRaw);
+  const ContainerFile kept = file_;
+  const Bytes old_volume = flat_volume();
+
+  // The same MAP.BIN again: not a byte of the file changes.
+  ASSERT_EQ(write_map(v.map), 0) << output_;
+  EXPECT_EQ(output_, "");
+  EXPECT_TRUE(file_bytes() == before);
+
+  const Bytes map = pattern_bytes(kMapBytes, 11);
+  ASSERT_EQ(write_map(map), 0) << output_;
+  EXPECT_EQ(output_, "");
+  const Bytes after = file_bytes();
+  const Bytes new_volume = flat_volume();
+  EXPECT_FALSE(new_volume == old_volume);
+  EXPECT_EQ(after.size(), before.size());
+  EXPECT_EQ(first_stray_change(kept, image_.volume_offset, old_volume, new_volume,
+                               static_cast<std::size_t>(image_.sector_size), before, after),
+            -1);
+  EXPECT_TRUE(volume_of(after) == new_volume) << "the file does not read back as written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, ContainerWriteBackTest, testing::ValuesIn(kContainerCases),
+                         [](const testing::TestParamInfo<ContainerCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
+
+class MarkWriteBackTest : public WriteBackTest, public testing::WithParamInterface<MarkCase> {};
+
+// A sector that must change but carries a mark is refused, naming it in a line of its own
+// after the read's warning; unchanged, the same sector is no obstacle.
+TEST_P(MarkWriteBackTest, ChangedDamagedSectorIsRefusedAndTheFileKept) {
+  const MarkCase& c = GetParam();
+  const std::string name = c.name;
+  struct Container {
+    const char* name;
+    Bytes (*build)(const FloppyDisk&);
+  };
+  const Container containers[] = {
+      {"D88", [](const FloppyDisk& d) { return build_d88(d); }},
+      {"NFD r0", build_nfd_r0},
+      {"NFD r1", build_nfd_r1},
+      {"FDD", build_fdd},  // a deleted mark alone: FDD keeps no status
+  };
+  for (const Container& container : containers) {
+    if (container.build == build_fdd && name != "DeletedMark") continue;
+    SCOPED_TRACE(container.name);
+    FloppyDisk disk = disk_of(volume_2hd());
+    FloppySector& sector = find_sector(disk, 1, 0, 5);  // inside MAP.BIN
+    sector.status = c.status;
+    sector.deleted = c.deleted;
+    const Bytes before = container.build(disk);
+    for (const bool change : {true, false}) {
+      ASSERT_EQ(open_kept(before, "marked.img"), 0);
+      const std::string warning =
+          "damaged sector '" + path_ + "' C=1 H=0 R=5 (" + c.text + ") ... used\n";
+      if (change) {
+        EXPECT_EQ(write_map(pattern_bytes(kMapBytes, 11)), -1);
+        EXPECT_EQ(output_,
+                  warning + "can't write sector '" + path_ + "' C=1 H=0 R=5 (" + c.text + ")\n");
+      } else {
+        EXPECT_EQ(write_map(volume_2hd().map), 0);
+        EXPECT_EQ(output_, warning);
+      }
+      EXPECT_TRUE(file_bytes() == before);
+      free_disk_image(image_);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Marks, MarkWriteBackTest, testing::ValuesIn(kMarkCases),
+                         [](const testing::TestParamInfo<MarkCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
+
+TEST_F(WriteBackTest, SeveralDisksInOneD88FileKeepAllButTheFirstByteForByte) {
+  const Bytes first = d88_2hd();
+  Bytes before = first;
+  const Bytes second = build_d88(disk_of(make_volume(FdiGeometry::k1280Sectors)));
+  before.insert(before.end(), second.begin(), second.end());
+  ASSERT_EQ(open_kept(before, "set.d88"), 0);
+  const Bytes map = pattern_bytes(kMapBytes, 11);
+  ASSERT_EQ(write_map(map), 0) << output_;
+  const Bytes after = file_bytes();
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_TRUE(std::equal(after.begin() + static_cast<std::ptrdiff_t>(first.size()), after.end(),
+                         second.begin()));
+  EXPECT_FALSE(std::equal(first.begin(), first.end(), after.begin()));
+  free_disk_image(image_);
+  ASSERT_EQ(open_bytes(after, "set.d88"), 0);
+  Bytes buffer;
+  read_map(buffer);
+  EXPECT_EQ(buffer, map);
+}
+
+TEST_F(WriteBackTest, EveryRetryCopyOfAnNfdR1SectorTakesTheNewBytes) {
+  FloppyDisk disk = disk_of(volume_2hd());
+  find_sector(disk, 1, 0, 1).retries = 2;  // MAP.BIN's bytes 5120 to 6143
+  ASSERT_EQ(open_kept(build_nfd_r1(disk), "retry.nfd"), 0);
+  const Bytes map = pattern_bytes(kMapBytes, 11);
+  ASSERT_EQ(write_map(map), 0) << output_;
+  const Bytes after = file_bytes();
+  Bytes three_copies;
+  for (int i = 0; i < 3; ++i)
+    three_copies.insert(three_copies.end(), map.begin() + 5120, map.begin() + 6144);
+  EXPECT_NE(std::search(after.begin(), after.end(), three_copies.begin(), three_copies.end()),
+            after.end());
+}
+
+// An FDD sector held as a fill byte is stored in full, whatever its new contents (one repeated
+// byte too): appended to the file, its entry's fill byte and data offset pointing there, and a
+// later write goes to the same place.
+TEST_F(WriteBackTest, FddSectorHeldAsAFillByteIsAppended) {
+  // MAP.BIN's second sector (C=0 H=1 R=5, bytes 1024 to 2047) all zero: a fill byte.
+  Bytes old_map = pattern_bytes(kMapBytes, 3);
+  std::fill_n(old_map.begin() + 1024, 1024, 0);
+  FdiBuilder builder(FdiGeometry::k1232Sectors);
+  builder.add_file("MAP.BIN", old_map);
+  const Bytes before = build_fdd(disk_from_volume(builder.build_volume(), builder.layout()));
+  // The entry of C=0 H=1 R=5: slot 1 (cylinder x 2 + head), position 4.
+  const std::size_t entry = 0xDC + (1 * 26 + 4) * 12;
+  ASSERT_EQ(before[entry + 4], 0);
+
+  const struct {
+    const char* name;
+    std::uint8_t byte;  // the sector's new contents: all this byte, or a pattern when 0
+  } cases[] = {{"Pattern", 0}, {"OneOtherByte", 0x33}, {"AllFF", 0xFF}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(open_kept(before, "fill.fdd"), 0);
+    Bytes map = old_map;
+    if (c.byte == 0) {
+      const Bytes pattern = pattern_bytes(1024, 21);
+      std::copy(pattern.begin(), pattern.end(), map.begin() + 1024);
+    } else {
+      std::fill_n(map.begin() + 1024, 1024, c.byte);
+    }
+    ASSERT_EQ(write_map(map), 0) << output_;
+    const Bytes after = file_bytes();
+    ASSERT_EQ(after.size(), before.size() + 1024);
+    EXPECT_EQ(after[entry + 4], 0xFF);
+    const std::uint32_t offset = static_cast<std::uint32_t>(after[entry + 8]) |
+                                 static_cast<std::uint32_t>(after[entry + 9]) << 8 |
+                                 static_cast<std::uint32_t>(after[entry + 10]) << 16 |
+                                 static_cast<std::uint32_t>(after[entry + 11]) << 24;
+    EXPECT_EQ(offset, before.size());
+    EXPECT_TRUE(std::equal(map.begin() + 1024, map.begin() + 2048,
+                           after.begin() + static_cast<std::ptrdiff_t>(before.size())));
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < before.size(); ++i)
+      changed += before[i] != after[i] ? 1U : 0U;
+    EXPECT_EQ(changed, 5U) << "the fill byte and the offset's four bytes";
+    EXPECT_TRUE(volume_of(after) == flat_volume());
+
+    // Written again: the sector now stored goes where it is, the file keeps its length.
+    map[1500] ^= 0x5A;
+    ASSERT_EQ(write_map(map), 0) << output_;
+    EXPECT_EQ(file_bytes().size(), after.size());
+    EXPECT_TRUE(volume_of(file_bytes()) == flat_volume());
+    free_disk_image(image_);
+  }
+}
+
+// Files whose structure the sectors' data shares, or which new bytes would make read as
+// another container: refused with a line, the file as it was.
+TEST_F(WriteBackTest, SectorsThatShareTheirBytesAreRefused) {
+  const Bytes map = pattern_bytes(kMapBytes, 11);
+  std::string lines;
+  for (int r = 1; r <= 8; ++r) {
+    lines += "can't write sector '%s' C=1 H=0 R=" + std::to_string(r) +
+             " (shares its bytes with other parts of the file)\n";
+  }
+  const struct {
+    const char* name;
+    std::function<Bytes()> build;
+    std::string lines;  // %s standing for the path
+  } cases[] = {
+      {"D88TrackListedTwice",
+       [] {
+         Bytes b = d88_2hd();
+         // Entry 160 (cylinder 80, past the volume) names the track of cylinder 1 head 0
+         // again: its records are read twice, from the same bytes.
+         std::copy_n(b.begin() + 0x20 + 4 * 2, 4, b.begin() + 0x20 + 4 * 160);
+         return b;
+       },
+       lines},
+      {"FddSectorDataInsideTheTable",
+       [] {
+         Bytes b = build_fdd(disk_of(volume_2hd()));
+         const std::size_t entry = 0xDC + (2 * 26 + 4) * 12;  // C=1 H=0 R=5
+         put32(b, entry + 8, 0x100);
+         return b;
+       },
+       "can't write sector '%s' C=1 H=0 R=5 (shares its bytes with other parts of the file)\n"},
+      {"FddGrownToTheLengthOfAnFdiImage",
+       [] {
+         // MAP.BIN's first sector held as a fill byte, then trailing bytes, which FDD files
+         // may carry: appended, the sector would make the file exactly 4096 + 1261568 bytes.
+         FloppyDisk disk = disk_of(volume_2hd());
+         std::fill(find_sector(disk, 0, 1, 4).data.begin(), find_sector(disk, 0, 1, 4).data.end(),
+                   std::uint8_t{0});
+         Bytes b = build_fdd(disk);
+         b.resize(4096 + 1261568 - 1024, 0);
+         return b;
+       },
+       "can't write '%s': its new sectors would make it read as another kind of image\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes before = c.build();
+    ASSERT_EQ(open_kept(before, "shared.img"), 0) << output_;
+    EXPECT_EQ(write_map(map), -1);
+    std::string expected = c.lines;
+    for (std::size_t at = expected.find("%s"); at != std::string::npos;
+         at = expected.find("%s", at)) {
+      expected.replace(at, 2, path_);
+    }
+    EXPECT_EQ(output_, expected);
+    EXPECT_TRUE(file_bytes() == before);
+    free_disk_image(image_);
+  }
+}
+
+TEST_F(WriteBackTest, WriteProtectFlagsOfTheHeaders) {
+  const struct {
+    const char* name;
+    Bytes (*build)();
+    std::size_t at;
+    std::uint8_t value;
+    bool protected_;
+  } cases[] = {
+      {"D88Protected", d88_2hd, 0x1A, 0x10, true},
+      {"D88OtherValue", d88_2hd, 0x1A, 0x01, false},
+      {"NfdR0", [] { return build_nfd_r0(disk_of(volume_2hd())); }, 0x114, 1, true},
+      {"NfdR1", [] { return build_nfd_r1(disk_of(volume_2hd())); }, 0x114, 0xFF, true},
+      {"FddLowByte", [] { return build_fdd(disk_of(volume_2hd())); }, 0x88, 1, true},
+      {"FddHighByte", [] { return build_fdd(disk_of(volume_2hd())); }, 0x89, 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes file = c.build();
+    file[c.at] = c.value;
+    ASSERT_EQ(open_kept(file), 0);
+    EXPECT_EQ(file_.contents.write_protected, c.protected_);
+    free_disk_image(image_);
+  }
 }
 
 // --- from bytes in memory -------------------------------------------------------------------

@@ -16,6 +16,7 @@ namespace {
 constexpr char kMagicR0[] = "T98FDDIMAGE.R0";
 constexpr char kMagicR1[] = "T98FDDIMAGE.R1";
 constexpr std::uint64_t kHeaderSizeOffset = 0x110;
+constexpr std::uint64_t kWriteProtectOffset = 0x114;
 constexpr std::uint64_t kTableOffset = 0x120;
 
 // Revision 0: 163 tracks x 26 entries of 16 bytes: 0 C (FF = no sector), 1 H, 2 R, 3 N, 4 MFM,
@@ -61,6 +62,7 @@ int read_r0(ByteView file, const char* path, ContainerContents& contents) {
   if (!data_start(file, kR0TableEnd, position)) {
     return report_broken(kNameR0, path, "header size field outside the file");
   }
+  contents.structure.push_back({0, position});
   for (std::uint64_t i = 0; i < kR0Entries; ++i) {
     const std::uint64_t entry = kTableOffset + i * kEntrySize;
     if (file.u8(entry) == kNoSector) continue;
@@ -70,7 +72,8 @@ int read_r0(ByteView file, const char* path, ContainerContents& contents) {
     if (!file.has(position, size)) {
       return report_broken(kNameR0, path, "sector data past the end of the file");
     }
-    sector.data = file.span(position, size);
+    sector.offset = position;
+    sector.length = static_cast<std::uint32_t>(size);
     contents.sectors.push_back(sector);
     position += size;
   }
@@ -85,27 +88,33 @@ int read_r1(ByteView file, const char* path, ContainerContents& contents) {
   if (!data_start(file, kR1HeaderEnd, position)) {
     return report_broken(kNameR1, path, "header size field outside the file");
   }
+  contents.structure.push_back({0, kR1HeaderEnd});
   for (std::uint64_t track = 0; track < kR1Tracks; ++track) {
     const std::uint64_t offset = file.u32(kTableOffset + track * 4);
     if (offset == 0) continue;
     const std::uint64_t sector_count = file.has(offset, kTrackHeaderSize) ? file.u16(offset) : 0;
     const std::uint64_t special_count = file.u16(offset + 2);
-    if (!file.has(offset, kTrackHeaderSize) ||
-        !file.has(offset + kTrackHeaderSize, (sector_count + special_count) * kEntrySize)) {
+    const std::uint64_t track_header =
+        kTrackHeaderSize + (sector_count + special_count) * kEntrySize;
+    if (!file.has(offset, track_header)) {
       return report_broken(kNameR1, path, "track table points past the end of the file");
     }
+    contents.structure.push_back({offset, track_header});
     const std::uint64_t entries = offset + kTrackHeaderSize;
     for (std::uint64_t i = 0; i < sector_count; ++i) {
       const std::uint64_t entry = entries + i * kEntrySize;
       FoundSector sector;
       if (entry_sector(file, entry, kNameR1, path, sector) < 0) return kDiskImageError;
       const auto size = static_cast<std::uint64_t>(sector_bytes(sector.size_code));
-      // The sector's own bytes, then its retry copies, which a read never takes.
-      const std::uint64_t stored = size * (1U + file.u8(entry + kRetryOffset));
+      // The sector's own bytes, then its retry copies, which a read never takes but a write
+      // must bring up to date.
+      sector.copies = static_cast<std::uint16_t>(1U + file.u8(entry + kRetryOffset));
+      const std::uint64_t stored = size * sector.copies;
       if (!file.has(position, stored)) {
         return report_broken(kNameR1, path, "sector data past the end of the file");
       }
-      sector.data = file.span(position, size);
+      sector.offset = position;
+      sector.length = static_cast<std::uint32_t>(size);
       if (file.u8(entry) != kNoSector) contents.sectors.push_back(sector);
       position += stored;
     }
@@ -125,6 +134,7 @@ template <typename Read>
 int read_guarded(std::span<const std::uint8_t> bytes, const char* path, ContainerContents& contents,
                  Read read) {
   try {
+    contents.write_protected = ByteView{bytes}.u8(kWriteProtectOffset) != 0;
     return read(ByteView{bytes}, path, contents);
   } catch (const std::bad_alloc&) {
     std::puts("memory exhausted!");

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "container/byte_view.h"
 #include "diskimage/disk_image.h"
 #include "diskimage/sector_marks.h"
 
@@ -204,8 +205,9 @@ SectorMark controller_mark(std::uint8_t status, bool deleted) {
   }
 }
 
-int flatten_sectors(std::span<const FoundSector> sectors, const char* container, const char* path,
-                    DiskImage& image) {
+int flatten_sectors(std::span<const std::uint8_t> file, std::span<const FoundSector> sectors,
+                    const char* container, const char* path, DiskImage& image,
+                    std::vector<std::int32_t>& placed) {
   const IdExtent extent = sectors.empty() ? IdExtent{} : measure_ids(sectors);
   const TrackLayout* layout =
       sectors.empty() || extent.mixed_sizes ? nullptr : match_layout(extent);
@@ -228,6 +230,7 @@ int flatten_sectors(std::span<const FoundSector> sectors, const char* container,
     volume.assign(total * sector_size, 0);
     marks.marks.assign(total, SectorMark::kMissing);
     marks.image_path = path;
+    placed.assign(total, -1);
   } catch (const std::bad_alloc&) {
     std::puts("memory exhausted!");
     free_disk_image(image);
@@ -235,21 +238,25 @@ int flatten_sectors(std::span<const FoundSector> sectors, const char* container,
   }
 
   bool all_whole = true;
-  for (const FoundSector& sector : sectors) {
+  for (std::size_t i = 0; i < sectors.size(); ++i) {
+    const FoundSector& sector = sectors[i];
     if (sector.cylinder >= layout->cylinders) continue;
     const std::size_t index =
         (static_cast<std::size_t>(sector.cylinder) * static_cast<std::size_t>(layout->heads) +
          sector.head) *
             static_cast<std::size_t>(layout->sectors_per_track) +
         sector.record - 1U;
-    if (marks.marks[index] != SectorMark::kMissing) continue;  // the first copy counts
+    if (placed[index] >= 0) continue;  // the first copy counts
+    placed[index] = static_cast<std::int32_t>(i);
     const auto into = volume.begin() + static_cast<std::ptrdiff_t>(index * sector_size);
     SectorMark mark = sector.mark;
     if (sector.fill >= 0) {
       std::fill_n(into, sector_size, static_cast<std::uint8_t>(sector.fill));
     } else {
-      std::copy_n(sector.data.begin(), std::min(sector.data.size(), sector_size), into);
-      if (sector.data.size() < sector_size) mark = SectorMark::kShort;
+      const std::span<const std::uint8_t> data =
+          ByteView{file}.span(sector.offset, std::min<std::uint64_t>(sector.length, sector_size));
+      std::copy(data.begin(), data.end(), into);
+      if (data.size() < sector_size) mark = SectorMark::kShort;
     }
     marks.marks[index] = mark;
   }

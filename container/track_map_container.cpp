@@ -70,6 +70,7 @@ std::uint64_t count_present(ByteView file, std::uint64_t map, std::uint64_t entr
 // tracks when all_present. Tracks past the shape's cylinders take room but give no sectors.
 void add_tracks(ByteView file, const MediaShape& shape, std::uint64_t map, std::uint64_t entries,
                 bool all_present, std::uint64_t data, ContainerContents& contents) {
+  contents.structure.push_back({0, data});
   const auto size = static_cast<std::uint64_t>(sector_bytes(shape.size_code));
   for (std::uint64_t track = 0; track < entries; ++track) {
     if (!all_present && file.u8(map + track) == 0) continue;
@@ -79,7 +80,8 @@ void add_tracks(ByteView file, const MediaShape& shape, std::uint64_t map, std::
       sector.head = static_cast<std::uint8_t>(track % 2);
       sector.record = static_cast<std::uint8_t>(r + 1);
       sector.size_code = shape.size_code;
-      sector.data = file.span(data + r * size, size);
+      sector.offset = data + r * size;
+      sector.length = static_cast<std::uint32_t>(size);
       contents.sectors.push_back(sector);
     }
     data += shape.track_bytes();

@@ -7,9 +7,10 @@
 #include "diskimage/sector_marks.h"
 #include "platform/large_buffer.h"
 
-// The file format a volume was read from. An FDI or raw image holds the volume as it lies in
-// the file, so only those two can be written back; the others were flattened from sectors
-// found by their IDs or by their track.
+// The file format a volume was read from. An FDI, DIP or raw image holds the volume as it lies
+// in the file, so saving the image's data writes it back; the others were flattened from
+// sectors found by their IDs or by their track, and only the layer that read them can put
+// sectors back into their files.
 enum class ImageContainer : std::uint8_t { kFdi, kRaw, kD88, kNfd, kFdd, kDcp, kDim, kDip };
 
 // The container's name as messages show it: "FDI", "D88", "NFD", ...

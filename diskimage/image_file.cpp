@@ -106,7 +106,8 @@ int write_image_file(DiskImage& image, const char* name, std::span<const std::ui
 }
 
 bool can_save_disk_image(const DiskImage& image) {
-  return image.container == ImageContainer::kFdi || image.container == ImageContainer::kRaw;
+  return image.container == ImageContainer::kFdi || image.container == ImageContainer::kDip ||
+         image.container == ImageContainer::kRaw;
 }
 
 int save_disk_image(const DiskImage& image, const char* path) {
@@ -117,12 +118,18 @@ int save_disk_image(const DiskImage& image, const char* path) {
                 container_name(image.container));
     return kDiskImageError;
   }
-  // The whole image goes out in one request; a closed record has nothing to write, which is
-  // reported like any other write that does not deliver the image.
-  const SaveResult result = save_file(path, [&image](std::ostream& out) {
-    if (image.image_length == 0 || image.image_length > image.image_data.size()) return false;
-    out.write(reinterpret_cast<const char*>(image.image_data.data()),
-              static_cast<std::streamsize>(image.image_length));
+  // A length past the buffer describes no image: it goes out as an empty one, a write error.
+  const std::size_t length = image.image_length <= image.image_data.size() ? image.image_length : 0;
+  return save_image_bytes(std::span<const std::uint8_t>(image.image_data.data(), length), path);
+}
+
+int save_image_bytes(std::span<const std::uint8_t> file, const char* path) {
+  // The whole image goes out in one request; an empty file (a closed record's) is no image,
+  // which is reported like any other write that does not deliver one.
+  const SaveResult result = save_file(path, [file](std::ostream& out) {
+    if (file.empty()) return false;
+    out.write(reinterpret_cast<const char*>(file.data()),
+              static_cast<std::streamsize>(file.size()));
     return true;
   });
   if (result == SaveResult::kReadOnly) {

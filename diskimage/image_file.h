@@ -16,8 +16,8 @@
 [[nodiscard]] int write_image_file(DiskImage& image, const char* name,
                                    std::span<const std::uint8_t> data, int ignore_case);
 
-// True for the images whose file holds the volume as it is (FDI with any header size, raw),
-// which save_disk_image can write back; false for the containers flattened when opened.
+// True for the images whose file holds the volume as it is (FDI with any header size, DIP,
+// raw), which save_disk_image can write back; false for the containers flattened when opened.
 [[nodiscard]] bool can_save_disk_image(const DiskImage& image);
 
 // Writes the whole image file, header included, to path through a temporary file beside it,
@@ -25,3 +25,8 @@
 // back (see can_save_disk_image) and a read-only file ("read-only file '<path>'"). 0, or
 // kDiskImageError after a message.
 [[nodiscard]] int save_disk_image(const DiskImage& image, const char* path);
+
+// Writes file, the bytes of a whole image file, to path as save_disk_image writes an image,
+// with its lines: through a temporary file, a read-only file refused, an empty one a write
+// error. 0, or kDiskImageError after a message.
+[[nodiscard]] int save_image_bytes(std::span<const std::uint8_t> file, const char* path);

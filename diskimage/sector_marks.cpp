@@ -3,10 +3,14 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace {
-
-const char* mark_text(SectorMark mark) {
+const char* sector_mark_text(SectorMark mark) {
   switch (mark) {
+    case SectorMark::kWhole:
+      return "whole";
+    case SectorMark::kMissing:
+      return "missing";
+    case SectorMark::kShort:
+      return "short";
     case SectorMark::kDeleted:
       return "deleted data";
     case SectorMark::kIdCrcError:
@@ -15,12 +19,11 @@ const char* mark_text(SectorMark mark) {
       return "data CRC error";
     case SectorMark::kNoData:
       return "no data";
-    default:
-      return "error status";
+    case SectorMark::kErrorStatus:
+      break;
   }
+  return "error status";
 }
-
-}  // namespace
 
 bool admit_sector(const SectorMarks& marks, std::int32_t sector, std::int32_t heads,
                   std::int32_t sectors_per_track) {
@@ -47,7 +50,7 @@ bool admit_sector(const SectorMarks& marks, std::int32_t sector, std::int32_t he
   if (!tracked || !marks.reported[index]) {
     if (tracked) marks.reported[index] = true;
     std::printf("damaged sector '%s' C=%d H=%d R=%d (%s) ... used\n", path, cylinder, head, record,
-                mark_text(mark));
+                sector_mark_text(mark));
   }
   return true;
 }

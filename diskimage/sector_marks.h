@@ -26,6 +26,9 @@ struct SectorMarks {
   mutable std::vector<bool> reported;
 };
 
+// What a mark means, as the messages say it: "deleted data", "ID CRC error", "missing", ...
+[[nodiscard]] const char* sector_mark_text(SectorMark mark);
+
 // Whether a read may use volume sector `sector` (counted from the boot sector; heads and
 // sectors_per_track name it by cylinder, head and sector). A missing or short sector prints
 // its line and is refused; a damaged one prints its warning the first time and is used.

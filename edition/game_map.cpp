@@ -100,7 +100,7 @@ int load_from_image(const char* image_name, GameMap& game_map, Open open) {
     std::printf("error: memory exhausted!\n");
     return kEditionError;
   }
-  if (open(game_map.image) < 0) {
+  if (open(game_map.image, game_map.container) < 0) {
     std::printf("error: read disk image '%s'\n", image_name);
     return kEditionError;
   }
@@ -113,9 +113,10 @@ int load_game_map(const EditionFiles& files, GameMap& game_map) {
   game_map.edition = files.edition;
   if (files.edition == GameEdition::kDos) return load_from_directory(files.data_path, game_map);
   const char* image_path = files.disk_image_path;
-  return load_from_image(image_path, game_map, [image_path](DiskImage& image) {
-    return open_floppy_image(image, image_path);
-  });
+  return load_from_image(image_path, game_map,
+                         [image_path](DiskImage& image, ContainerFile& container) {
+                           return open_floppy_image(image, container, image_path);
+                         });
 }
 
 int load_game_map(const EditionBytes& data, GameMap& game_map) {
@@ -131,15 +132,18 @@ int load_game_map(const EditionBytes& data, GameMap& game_map) {
   }
   const std::span<const std::uint8_t> image_file = data.disk_image;
   const char* image_name = data.disk_image_name.c_str();
-  return load_from_image(image_name, game_map, [image_file, image_name](DiskImage& image) {
-    return open_floppy_image(image, image_file, image_name);
-  });
+  return load_from_image(image_name, game_map,
+                         [image_file, image_name](DiskImage& image, ContainerFile& container) {
+                           return open_floppy_image(image, container, image_file, image_name);
+                         });
 }
 
 int check_write_back(const GameMap& game_map) {
-  if (game_map.edition == GameEdition::kDos || can_save_disk_image(game_map.image)) return 0;
-  std::printf("error: '%s' is a %s image, which can't be written back: convert it to FDI or raw\n",
-              game_map.path.c_str(), container_name(game_map.image.container));
+  if (game_map.edition == GameEdition::kDos || !game_map.container.contents.write_protected) {
+    return 0;
+  }
+  std::printf("error: '%s' is write-protected (its %s header says so)\n", game_map.path.c_str(),
+              container_name(game_map.image.container));
   return kEditionError;
 }
 
@@ -153,8 +157,10 @@ int store_game_map(GameMap& game_map, const MapData& maps) {
   if (pack_map_data(packed) < 0) return kEditionError;
   std::copy(packed.begin(), packed.end(), game_map.file.begin());
   if (game_map.edition == GameEdition::kDos) return 0;
-  if (write_image_file(game_map.image, kMapFileName, packed, 1) < 0) {
-    std::printf("error: write disk image '%s/%s'\n", game_map.path.c_str(), kMapFileName);
+  const char* path = game_map.path.c_str();
+  if (write_image_file(game_map.image, kMapFileName, packed, 1) < 0 ||
+      write_back_floppy_image(game_map.container, game_map.image, path) < 0) {
+    std::printf("error: write disk image '%s/%s'\n", path, kMapFileName);
     return kEditionError;
   }
   return 0;
@@ -162,14 +168,13 @@ int store_game_map(GameMap& game_map, const MapData& maps) {
 
 std::span<const std::uint8_t> game_map_file(const GameMap& game_map) {
   if (game_map.edition == GameEdition::kDos) return game_map.file;
-  return std::span<const std::uint8_t>(game_map.image.image_data.data(),
-                                       game_map.image.image_length);
+  return container_file_bytes(game_map.container, game_map.image);
 }
 
 int save_game_map(const GameMap& game_map) {
   const char* path = game_map.path.c_str();
   if (game_map.edition == GameEdition::kPc98) {
-    if (save_disk_image(game_map.image, path) < 0) {
+    if (save_image_bytes(game_map_file(game_map), path) < 0) {
       std::printf("error: write disk image '%s'\n", path);
       return kEditionError;
     }

@@ -15,6 +15,7 @@
 #include "platform/host_fs.h"
 #include "testsupport/fdi_builder.h"
 #include "testsupport/file_bytes.h"
+#include "testsupport/floppy_builders.h"
 #include "testsupport/random_bytes.h"
 #include "testsupport/temp_dir.h"
 
@@ -83,6 +84,101 @@ TEST(SaveGameMap, ChangesOnlyMapBinsClustersOfTheImage) {
       }
     }
   }
+}
+
+// A 2HD volume holding MAP.BIN as a floppy disk, ready for any container's builder; sector,
+// when given, receives the volume sector of MAP.BIN's first cluster.
+FloppyDisk disk_with_map(const Bytes& map_bin, std::int32_t* sector = nullptr) {
+  FdiBuilder builder(FdiGeometry::k1232Sectors);
+  const FdiPlacement placed =
+      builder.add_file("MAP.BIN", map_bin, FdiEntryOptions().with_fragments());
+  if (sector != nullptr) *sector = builder.layout().data_start + placed.clusters.front() - 2;
+  return disk_from_volume(builder.build_volume(), builder.layout());
+}
+
+// The image is saved in its own container: the file read afresh holds the new maps, and the
+// bytes saved are those game_map_file offers.
+TEST(SaveGameMap, WritesAD88ImageBackAsD88) {
+  const TempDir work;
+  const std::string image = (work.path() / "game.d88").string();
+  write_file(image, build_d88(disk_with_map(random_bytes(13104, 8))));
+  GameMap game_map;
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(load_game_map(disk_files(image), game_map), 0);
+  ASSERT_EQ(check_write_back(game_map), 0);
+  const Bytes new_maps = random_bytes(13104, 9);
+  ASSERT_EQ(store_game_map(game_map, unpacked(new_maps)), 0);
+  ASSERT_EQ(save_game_map(game_map), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  const std::span<const std::uint8_t> offered = game_map_file(game_map);
+  EXPECT_TRUE(read_file(image) == Bytes(offered.begin(), offered.end()));
+
+  GameMap again;
+  ASSERT_EQ(load_game_map(disk_files(image), again), 0);
+  EXPECT_EQ(again.file, new_maps);
+  EXPECT_EQ(again.image.container, ImageContainer::kD88);
+}
+
+TEST(CheckWriteBack, RefusesAnImageWhoseHeaderSaysWriteProtected) {
+  const Bytes map_bin = random_bytes(13104, 10);
+  const struct {
+    const char* name;
+    const char* file_name;
+    Bytes (*build)(const FloppyDisk&);
+    std::size_t flag;  // the write-protect byte set to 0x10, if any
+    const char* line;  // "{image}" stands for the image's path
+  } cases[] = {
+      {"D88", "game.d88", [](const FloppyDisk& d) { return build_d88(d); }, 0x1A,
+       "error: '{image}' is write-protected (its D88 header says so)\n"},
+      {"NfdR1", "game.nfd", build_nfd_r1, 0x114,
+       "error: '{image}' is write-protected (its NFD header says so)\n"},
+      {"Fdd", "game.fdd", build_fdd, 0x88,
+       "error: '{image}' is write-protected (its FDD header says so)\n"},
+      {"D88NotProtected", "free.d88", [](const FloppyDisk& d) { return build_d88(d); }, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir work;
+    const std::string image = (work.path() / c.file_name).string();
+    Bytes file = c.build(disk_with_map(map_bin));
+    if (c.flag != 0) file[c.flag] = 0x10;
+    write_file(image, file);
+    GameMap game_map;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(load_game_map(disk_files(image), game_map), 0);
+    EXPECT_EQ(check_write_back(game_map), c.flag != 0 ? -1 : 0);
+    std::string expected = c.line;
+    if (!expected.empty()) expected.replace(expected.find("{image}"), 7, image);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
+  }
+}
+
+// A sector of MAP.BIN marked deleted may be read (with the read's warning) but not written
+// over: the store is refused after a line naming it, and nothing is offered but the old file.
+TEST(StoreGameMap, RefusesToWriteOverAMarkedSector) {
+  const TempDir work;
+  const std::string image = (work.path() / "marked.d88").string();
+  std::int32_t first = 0;
+  FloppyDisk disk = disk_with_map(random_bytes(13104, 11), &first);
+  const int c = first / 16, h = first / 8 % 2, r = first % 8 + 1;
+  find_sector(disk, c, h, r).deleted = true;
+  const std::string id =
+      "C=" + std::to_string(c) + " H=" + std::to_string(h) + " R=" + std::to_string(r);
+  const Bytes before = build_d88(disk);
+  write_file(image, before);
+  GameMap game_map;
+  testing::internal::CaptureStdout();
+  const int loaded = load_game_map(disk_files(image), game_map);
+  const std::string load_lines = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(loaded, 0);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(store_game_map(game_map, unpacked(random_bytes(13104, 12))), -1);
+  EXPECT_EQ(load_lines + testing::internal::GetCapturedStdout(),
+            "damaged sector '" + image + "' " + id + " (deleted data) ... used\n" +
+                "can't write sector '" + image + "' " + id + " (deleted data)\n" +
+                "error: write disk image '" + image + "/MAP.BIN'\n");
+  const std::span<const std::uint8_t> offered = game_map_file(game_map);
+  EXPECT_TRUE(Bytes(offered.begin(), offered.end()) == before);
 }
 
 // A data directory's MAP.BIN keeps the bytes past the maps, which the map tools never read.

@@ -2,6 +2,7 @@
 //   make_fuzz_seeds DIR
 // creates DIR/bitmap_reader_fuzzer, DIR/disk_image_fuzzer, DIR/floppy_container_fuzzer,
 // DIR/map_render_fuzzer and DIR/tiled_map_fuzzer with a few small inputs each.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -85,8 +86,9 @@ std::vector<Bytes> disk_image_seeds() {
 // One small file of each container that holds sector IDs or a track map: only cylinder 0 of a
 // volume with MAP.BIN (boot sector, FAT, root directory and the file's first clusters), so
 // that the image opens and its reads run into missing sectors. Marked, interleaved and
-// reordered sectors, retry copies, filled sectors, and a D88 file of two disks. DIP, FDI and
-// raw images are known by their size alone, a whole volume: disk_image_fuzzer covers those.
+// reordered sectors, retry copies, filled sectors (one of them MAP.BIN's, so that writing it
+// back stores it anew), and a D88 file of two disks. DIP, FDI and raw images are known by
+// their size alone, a whole volume: disk_image_fuzzer covers those.
 std::vector<Bytes> floppy_container_seeds() {
   std::vector<Bytes> seeds;
   for (const FdiGeometry geometry : {FdiGeometry::k1232Sectors, FdiGeometry::k1280Sectors}) {
@@ -118,6 +120,11 @@ std::vector<Bytes> floppy_container_seeds() {
       seeds.push_back(build_dim(volume, omitted));
     }
     seeds.push_back(build_fdd(disk));
+    // C=0 H=1 R=8 lies in MAP.BIN in both geometries.
+    FloppyDisk filled = disk;
+    FloppySector& in_map = find_sector(filled, 0, 1, 8);
+    std::fill(in_map.data.begin(), in_map.data.end(), std::uint8_t{0x11});
+    seeds.push_back(build_fdd(filled));
   }
   return seeds;
 }

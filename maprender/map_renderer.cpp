@@ -30,23 +30,36 @@ void copy_canvas_row(std::uint8_t* destination, const RowSources& sources, std::
   }
 }
 
+// Start of pixel row 0 of the tile that each cell code draws.
+using TileStarts = std::array<const std::uint8_t*, 16>;
+
+TileStarts tile_starts(const ShapeSet& shapes, const CellToTile& cell_to_tile,
+                       std::size_t row_bytes) {
+  const auto tile_height = static_cast<std::size_t>(shapes.tile_height);
+  const std::size_t sheet_stride = row_bytes * kSheetTilesAcross;
+  TileStarts starts{};
+  for (std::size_t code = 0; code < starts.size(); ++code) {
+    const std::size_t tile = cell_to_tile[code];
+    starts[code] = shapes.pixels.data() + tile / kSheetTilesAcross * tile_height * sheet_stride +
+                   tile % kSheetTilesAcross * row_bytes;
+  }
+  return starts;
+}
+
+// Bytes of one pixel row of a tile.
+std::size_t tile_row_bytes(const ShapeSet& shapes) {
+  return static_cast<std::size_t>(shapes.tile_width) *
+         static_cast<std::size_t>(shapes.bytes_per_pixel);
+}
+
 }  // namespace
 
 void render_map(Bitmap& canvas, const ShapeSet& shapes, [[maybe_unused]] const Continent& continent,
                 std::span<const std::uint8_t, kMapBytes> map, const CellToTile& cell_to_tile) {
   const auto tile_height = static_cast<std::size_t>(shapes.tile_height);
-  const std::size_t row_bytes = static_cast<std::size_t>(shapes.tile_width) *
-                                static_cast<std::size_t>(shapes.bytes_per_pixel);
+  const std::size_t row_bytes = tile_row_bytes(shapes);
   const std::size_t sheet_stride = row_bytes * kSheetTilesAcross;
-
-  // Start of pixel row 0 of the tile that each cell code draws.
-  std::array<const std::uint8_t*, 16> tile_start{};
-  for (std::size_t code = 0; code < tile_start.size(); ++code) {
-    const std::size_t tile = cell_to_tile[code];
-    tile_start[code] = shapes.pixels.data() +
-                       tile / kSheetTilesAcross * tile_height * sheet_stride +
-                       tile % kSheetTilesAcross * row_bytes;
-  }
+  const TileStarts tile_start = tile_starts(shapes, cell_to_tile, row_bytes);
 
   RowSources sources{};
   std::uint8_t* destination = canvas.pixels.data();
@@ -71,6 +84,36 @@ void render_map(Bitmap& canvas, const ShapeSet& shapes, [[maybe_unused]] const C
           break;
       }
       destination += row_bytes * kMapColumns;
+    }
+  }
+}
+
+bool area_in_map(const CellArea& area) {
+  return area.x >= 0 && area.y >= 0 && area.columns > 0 && area.rows > 0 &&
+         area.columns <= kMapColumns - area.x && area.rows <= kMapRows - area.y;
+}
+
+std::size_t area_bytes(const ShapeSet& shapes, const CellArea& area) {
+  return tile_row_bytes(shapes) * static_cast<std::size_t>(area.columns) *
+         static_cast<std::size_t>(shapes.tile_height) * static_cast<std::size_t>(area.rows);
+}
+
+void render_map_area(std::span<std::uint8_t> pixels, const ShapeSet& shapes,
+                     std::span<const std::uint8_t, kMapBytes> map, const CellToTile& cell_to_tile,
+                     const CellArea& area) {
+  const auto tile_height = static_cast<std::size_t>(shapes.tile_height);
+  const std::size_t row_bytes = tile_row_bytes(shapes);
+  const std::size_t sheet_stride = row_bytes * kSheetTilesAcross;
+  const TileStarts tile_start = tile_starts(shapes, cell_to_tile, row_bytes);
+  std::uint8_t* destination = pixels.data();
+  for (int y = area.y; y < area.y + area.rows; ++y) {
+    for (std::size_t r = 0; r < tile_height; ++r) {
+      const std::size_t offset = r * sheet_stride;
+      for (int x = area.x; x < area.x + area.columns; ++x) {
+        const auto code = static_cast<std::size_t>(cell_code(map, x, y));
+        std::memcpy(destination, tile_start[code] + offset, row_bytes);
+        destination += row_bytes;
+      }
     }
   }
 }

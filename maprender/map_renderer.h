@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -17,3 +18,26 @@ extern const CellToTile kDirectoryCellToTile;  // dirmosaic: cell code 8 draws t
 // sheet must hold every tile the table names. Overwrites every canvas byte; cannot fail.
 void render_map(Bitmap& canvas, const ShapeSet& shapes, const Continent& continent,
                 std::span<const std::uint8_t, kMapBytes> map, const CellToTile& cell_to_tile);
+
+// A rectangle of a continent map's cells: columns x rows of them from cell (x, y).
+struct CellArea {
+  int x = 0;
+  int y = 0;
+  int columns = 1;
+  int rows = 1;
+};
+
+// Whether area is a rectangle of at least one cell that lies wholly inside the map.
+[[nodiscard]] bool area_in_map(const CellArea& area);
+
+// The bytes that an area drawn with the shape set's tiles takes.
+[[nodiscard]] std::size_t area_bytes(const ShapeSet& shapes, const CellArea& area);
+
+// Draws the cells of area, and no other, into pixels, which holds the area alone: its pixel
+// rows top first, each area.columns x tile width pixels in the shape set's encoding. Its bytes
+// are those that render_map draws at the same cells, so that the cells of an edit are redrawn
+// without the whole map. The area must lie in the map and pixels hold area_bytes; the same
+// sheet rule as render_map; cannot fail.
+void render_map_area(std::span<std::uint8_t> pixels, const ShapeSet& shapes,
+                     std::span<const std::uint8_t, kMapBytes> map, const CellToTile& cell_to_tile,
+                     const CellArea& area);

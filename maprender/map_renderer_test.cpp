@@ -109,6 +109,54 @@ TEST_P(RenderMapTest, MatchesThePixelByPixelModel) {
   }
 }
 
+// The bytes of area cut out of a whole canvas, pixel rows top first.
+std::vector<std::uint8_t> cut_area(const Bitmap& canvas, const ShapeSet& shapes,
+                                   const CellArea& area) {
+  const auto bytes_per_pixel = static_cast<std::size_t>(shapes.bytes_per_pixel);
+  const std::size_t stride = static_cast<std::size_t>(canvas.width) * bytes_per_pixel;
+  const std::size_t left = static_cast<std::size_t>(area.x * shapes.tile_width) * bytes_per_pixel;
+  const std::size_t width =
+      static_cast<std::size_t>(area.columns * shapes.tile_width) * bytes_per_pixel;
+  std::vector<std::uint8_t> cut;
+  for (int y = area.y * shapes.tile_height; y < (area.y + area.rows) * shapes.tile_height; ++y) {
+    const auto row = canvas.pixels.begin() +
+                     static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * stride + left);
+    cut.insert(cut.end(), row, row + static_cast<std::ptrdiff_t>(width));
+  }
+  return cut;
+}
+
+// Any area of a map drawn alone holds the bytes that the whole map's drawing has there, and
+// writes nothing past its own bytes.
+TEST_P(RenderMapTest, AnAreaAloneMatchesTheWholeMapThere) {
+  const DrawCase& c = GetParam();
+  const ShapeSet shapes = random_sheet(c.tile_width, c.tile_height, c.bytes_per_pixel, 3);
+  const MapData maps = random_map_file(5);
+  Bitmap canvas = canvas_for(shapes, 0xFF);
+  const CellArea areas[] = {
+      {0, 0, 1, 1},   {83, 0, 1, 1},  {0, 77, 1, 1}, {83, 77, 1, 1},  // the corners
+      {41, 39, 1, 1}, {0, 10, 84, 1}, {7, 0, 1, 78}, {5, 6, 7, 3},    // a row, a column
+      {1, 2, 2, 2},   {0, 0, 84, 78},                                 // odd start, whole
+  };
+  for (int i = 0; i < 4; ++i) {
+    render_map(canvas, shapes, continents[static_cast<std::size_t>(i)], continent_map(maps, i),
+               *c.table);
+    for (const CellArea& area : areas) {
+      SCOPED_TRACE(testing::Message() << c.what << ", continent " << i << ", area " << area.x << ","
+                                      << area.y << " " << area.columns << "x" << area.rows);
+      ASSERT_TRUE(area_in_map(area));
+      const std::size_t size = area_bytes(shapes, area);
+      std::vector<std::uint8_t> pixels(size + 16, 0xFF);
+      render_map_area(pixels, shapes, continent_map(maps, i), *c.table, area);
+      const std::vector<std::uint8_t> tail(pixels.begin() + static_cast<std::ptrdiff_t>(size),
+                                           pixels.end());
+      pixels.resize(size);
+      ASSERT_EQ(pixels, cut_area(canvas, shapes, area));
+      ASSERT_EQ(tail, std::vector<std::uint8_t>(16, 0xFF));
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Sheets, RenderMapTest,
     testing::Values(
@@ -171,6 +219,22 @@ TEST(RenderMap, LastCellEndsAtTheLastCanvasByte) {
   EXPECT_EQ(canvas.pixels[1657135], 0);  // last pixel of the row's cell 82, tile 0
   EXPECT_EQ(canvas.pixels[1677311], 201);
   EXPECT_EQ(canvas.pixels[1677310], 18);
+}
+
+TEST(AreaInMap, TakesOnlyAreasOfCellsInsideTheMap) {
+  const struct {
+    CellArea area;
+    bool inside;
+  } cases[] = {
+      {{0, 0, 84, 78}, true}, {{83, 77, 1, 1}, true}, {{0, 0, 0, 1}, false},
+      {{0, 0, 1, 0}, false},  {{-1, 0, 1, 1}, false}, {{0, -1, 1, 1}, false},
+      {{84, 0, 1, 1}, false}, {{0, 78, 1, 1}, false}, {{1, 0, 84, 1}, false},
+      {{0, 1, 1, 78}, false}, {{0, 0, -5, 1}, false}, {{2, 3, 2147483647, 1}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(area_in_map(c.area), c.inside)
+        << c.area.x << "," << c.area.y << " " << c.area.columns << "x" << c.area.rows;
+  }
 }
 
 }  // namespace

@@ -115,6 +115,9 @@ void write_containers(const fs::path& dir, const Bytes& fdi) {
   write(dir / "header256.fdi", build_fdi_with_header(volume, layout, 256));
   write(dir / "game.hdm", volume);
   write(dir / "deleted.d88", build_d88(deleted));
+  Bytes protected_d88 = build_d88(disk);
+  protected_d88[0x1A] = 0x10;  // the header's write-protect flag: read, but never written
+  write(dir / "protected.d88", protected_d88);
 }
 
 void write_hostile(const fs::path& dir, const DemoFiles& demo) {

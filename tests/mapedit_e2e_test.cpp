@@ -692,9 +692,9 @@ INSTANTIATE_TEST_SUITE_P(Files, ReadOnlyTest, testing::ValuesIn(kReadOnlyCases),
 // --- other floppy containers -----------------------------------------------------------------
 
 // The demo game's volume as a raw dump and as a D88 file beside its FDI image: every container
-// exports the same folder; import writes a raw dump back in place and refuses a D88 file, whose
-// sector records a flat volume cannot keep.
-TEST(MapeditContainers, RawDumpsTakeImportsAndD88FilesAreOnlyRead) {
+// exports the same folder, and import writes each back in place, in its own container (see
+// mapedit_containers_e2e_test for every container and the peers' view of them).
+TEST(MapeditContainers, RawDumpsAndD88FilesTakeImports) {
   const TempDir work;
   const fs::path& dir = work.path();
   const GameData data = demo_data(Edition::kDisk);
@@ -734,13 +734,19 @@ TEST(MapeditContainers, RawDumpsTakeImportsAndD88FilesAreOnlyRead) {
   EXPECT_TRUE(read_file(dir / "game.hdm") == Bytes(fdi.begin() + kFdiHeaderBytes, fdi.end()));
   EXPECT_FALSE(read_file(dir / "game.hdm") == volume);
 
-  const ProgramResult refused =
+  const ProgramResult d88_import =
       mapedit(Edition::kDisk, dir, "import", "from-fdi", {"--overwrite", "-d", "game.d88"});
-  EXPECT_EQ(refused.exit_status, 1);
-  EXPECT_EQ(split_lines(refused.out),
-            (Lines{"error: 'game.d88' is a D88 image, which can't be written back: convert it "
-                   "to FDI or raw"}));
-  EXPECT_TRUE(read_file(dir / "game.d88") == d88);
+  ASSERT_EQ(d88_import.exit_status, 0) << d88_import.out;
+  EXPECT_EQ(split_lines(d88_import.out).back(), "[MAP.BIN in 'game.d88' replaced]");
+  const Bytes written = read_file(dir / "game.d88");
+  EXPECT_EQ(written.size(), d88.size());
+  EXPECT_FALSE(written == d88);
+  // Exported again, the D88 file gives the maps that the FDI image now gives.
+  ASSERT_EQ(mapedit(Edition::kDisk, dir, "export", "fdi-again").exit_status, 0);
+  ASSERT_EQ(mapedit(Edition::kDisk, dir, "export", "d88-again", {"-d", "game.d88"}).exit_status, 0);
+  for (const std::string& name : kTiledMaps) {
+    EXPECT_TRUE(read_file(dir / "d88-again" / name) == read_file(dir / "fdi-again" / name)) << name;
+  }
 }
 
 }  // namespace

@@ -65,6 +65,15 @@ int read_maps(GameEdition edition, const std::string& folder, const TextFileSour
   return changed;
 }
 
+// Reads the folder's maps onto maps and says, as mapedit import does, how many cells changed.
+// Returns that number, or -1 after messages with maps unchanged.
+int read_and_report(GameEdition edition, const std::string& folder, const TextFileSource& source,
+                    MapData& maps) {
+  const int changed = read_tiled_folder(edition, folder, source, maps);
+  if (changed >= 0) std::printf("[%d cells changed]\n", changed);
+  return changed;
+}
+
 // Export and import read the game data alike from host files or from bytes.
 template <typename GameData>
 int export_from(const GameData& data, const std::function<int(const TiledFile&)>& put) {
@@ -86,9 +95,7 @@ int import_into(const GameData& data, const std::string& folder, const TextFileS
       unpack_game_map(game_map, maps) < 0) {
     return kTiledError;
   }
-  const int changed = read_tiled_folder(data.edition, folder, source, maps);
-  if (changed < 0) return kTiledError;
-  std::printf("[%d cells changed]\n", changed);
+  if (read_and_report(data.edition, folder, source, maps) < 0) return kTiledError;
   return store_game_map(game_map, maps) < 0 ? kTiledError : 0;
 }
 
@@ -136,4 +143,19 @@ int read_tiled_folder(GameEdition edition, const std::string& folder, const Text
     std::printf("error: memory exhausted!\n");
     return kTiledError;
   }
+}
+
+int import_tiled_onto_edit(MapEdit& edit, const std::string& folder, const TextFileSource& source,
+                           std::vector<CellChange>& changes) {
+  changes.clear();
+  MapData maps = edit.maps;
+  if (read_and_report(edit.opened.edition, folder, source, maps) < 0) return kTiledError;
+  try {
+    replace_maps(edit, maps, changes);
+  } catch (const std::bad_alloc&) {
+    changes.clear();
+    std::printf("error: memory exhausted!\n");
+    return kTiledError;
+  }
+  return 0;
 }

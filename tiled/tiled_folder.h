@@ -5,9 +5,11 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "edition/edition.h"
 #include "edition/game_map.h"
+#include "edition/map_edit.h"
 #include "maprender/map_data.h"
 #include "maprender/shape_set.h"
 #include "tiled/tiled_reader.h"
@@ -63,3 +65,12 @@ struct TiledFile {
                                       const TextFileSource& source, GameMap& game_map);
 [[nodiscard]] int import_tiled_folder(const EditionBytes& data, const std::string& folder,
                                       const TextFileSource& source, GameMap& game_map);
+
+// mapedit import onto an edit: the folder's four maps read onto the edit's current maps
+// ("[<N> cells changed]" once all are read, counted from the current maps), which they then
+// replace, so that cells set before are replaced as an import into the data would replace
+// them. changes is given each cell that changed, with its codes before and after. Returns 0,
+// or -1 after messages with the edit unchanged and changes empty.
+[[nodiscard]] int import_tiled_onto_edit(MapEdit& edit, const std::string& folder,
+                                         const TextFileSource& source,
+                                         std::vector<CellChange>& changes);

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,74 @@ TEST(ReadTiledFolder, ChangesNothingUnlessEveryMapReads) {
             "[Lands of Maelis]\n[Lands of the Thornreach]\n[Lands of the Umbervale]\n"
             "error: open 'ov.3.Lands_of_the_Umbervale.tmj'\n");
   EXPECT_EQ(read, maps);
+}
+
+std::span<std::uint8_t, kMapBytes> map_of(MapData& maps, int continent) {
+  return std::span<std::uint8_t, kMapBytes>(maps.data() + continent * kMapBytes, kMapBytes);
+}
+
+// An import onto an edit replaces the maps as they stand, cells set before included, with the
+// folder's: the edit then makes the file that mapedit import makes from the data as opened,
+// and hands back exactly the cells that changed. A folder that does not read changes nothing.
+TEST(ImportTiledOntoEdit, ReplacesTheCurrentMapsAsAnImportIntoTheDataWould) {
+  MapData map_bin = random_maps(5);
+  EditionBytes data;
+  data.edition = GameEdition::kDos;
+  data.map_file = map_bin;
+  data.map_file_name = "MAP.BIN";
+  MapEdit edit;
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(open_map_edit(data, edit), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+  // The folder: the maps as opened with two cells changed in Tiled.
+  MapData tiled_maps = edit.original;
+  const int tiled_code = (cell_code(continent_map(tiled_maps, 1), 10, 11) + 1) % 16;
+  set_cell_code(map_of(tiled_maps, 1), 10, 11, tiled_code);
+  const int painted_too = (cell_code(continent_map(tiled_maps, 3), 0, 77) + 2) % 16;
+  set_cell_code(map_of(tiled_maps, 3), 0, 77, painted_too);
+  const Folder folder = export_folder(GameEdition::kDos, tiled_maps).files;
+
+  // Cells set before: one that the folder does not change, one that it changes alike.
+  const int painted_code = (cell_code(continent_map(edit.original, 0), 4, 5) + 3) % 16;
+  std::vector<CellChange> painted = {{0, 4, 5, 0, painted_code}, {3, 0, 77, 0, painted_too}};
+  ASSERT_EQ(set_cells(edit, painted), 0);
+
+  const MapData before = edit.maps;
+  std::vector<CellChange> changes = {{9, 9, 9, 9, 9}};
+  Folder broken = folder;
+  broken.erase("ov.4.Lands_of_Skarrowmere.tmj");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(import_tiled_onto_edit(edit, "", source_of(broken), changes), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            std::string(kTitles) + "error: open 'ov.4.Lands_of_Skarrowmere.tmj'\n");
+  EXPECT_EQ(edit.maps, before);
+  EXPECT_TRUE(changes.empty());
+
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(import_tiled_onto_edit(edit, "", source_of(folder), changes), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(kTitles) + "[2 cells changed]\n");
+  EXPECT_EQ(edit.maps, tiled_maps);
+  ASSERT_EQ(changes.size(), 2u);
+  const int opened_code = cell_code(continent_map(edit.original, 0), 4, 5);
+  const int opened_tiled = cell_code(continent_map(edit.original, 1), 10, 11);
+  EXPECT_EQ((std::vector<int>{changes[0].continent, changes[0].x, changes[0].y, changes[0].before,
+                              changes[0].after}),
+            (std::vector<int>{0, 4, 5, painted_code, opened_code}));
+  EXPECT_EQ((std::vector<int>{changes[1].continent, changes[1].x, changes[1].y, changes[1].before,
+                              changes[1].after}),
+            (std::vector<int>{1, 10, 11, opened_tiled, tiled_code}));
+
+  GameMap edited;
+  GameMap imported;
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(make_edited_game_map(edit, edited), 0);
+  ASSERT_EQ(import_tiled_folder(data, "", source_of(folder), imported), 0);
+  (void)testing::internal::GetCapturedStdout();
+  const std::span<const std::uint8_t> edited_file = game_map_file(edited);
+  const std::span<const std::uint8_t> imported_file = game_map_file(imported);
+  EXPECT_TRUE(std::equal(edited_file.begin(), edited_file.end(), imported_file.begin(),
+                         imported_file.end()));
 }
 
 }  // namespace

@@ -28,12 +28,14 @@
   class Session {
     // createModule: the Emscripten module's factory; wasmBinary: the module's code;
     // print(line): every line that a job prints; onMapRows(continent, width, height, top, rows,
-    // rgba): rows of a map as it is drawn (rgba valid only during the call).
-    constructor({ createModule, wasmBinary, print, onMapRows }) {
+    // rgba): rows of a map as it is drawn; onMapArea(continent, left, top, width, height, rgba):
+    // a cell of a map redrawn after an edit (rgba valid only during the call).
+    constructor({ createModule, wasmBinary, print, onMapRows, onMapArea }) {
       this.createModule = createModule;
       this.wasmBinary = wasmBinary;
       this.print = print || (() => {});
       this.onMapRows = onMapRows || null;
+      this.onMapArea = onMapArea || null;
       this.module = null;
       this.stopReason = '';
     }
@@ -53,6 +55,9 @@
         },
         onMapRows: (...args) => {
           if (this.onMapRows) this.onMapRows(...args);
+        },
+        onMapArea: (...args) => {
+          if (this.onMapArea) this.onMapArea(...args);
         },
       });
       // Blank maps drawn once, so that the first job runs in optimised code (web_prepare).
@@ -81,43 +86,18 @@
     // bitmap alone, judged as -s judges it before the maps; makes no file) or 'demo' (the
     // edition's demo data, no files given, named by its paths below make_demo_data's folder).
     run(job, edition, files, options = {}) {
-      return this.call((module) => {
-        module._web_clear_outputs();
-        module._web_clear_files();
-        for (const file of files) {
-          if (!putFile(module, file)) return { status: 1, outputs: [] };
-        }
-        let status;
-        if (job === 'draw') {
-          status = module._web_draw_maps(edition, options.show === false ? 0 : 1);
-        } else if (job === 'sheet') {
-          status = module._web_make_sheet(edition);
-        } else if (job === 'export') {
-          status = module._web_export_tiled(edition);
-        } else if (job === 'import') {
-          status = withString(module, options.folder || '', (folder) =>
+      return this.call((module) => runJob(module, files, () => {
+        if (job === 'draw') return module._web_draw_maps(edition, options.show === false ? 0 : 1);
+        if (job === 'sheet') return module._web_make_sheet(edition);
+        if (job === 'export') return module._web_export_tiled(edition);
+        if (job === 'import') {
+          return withString(module, options.folder || '', (folder) =>
             module._web_import_tiled(edition, folder));
-        } else if (job === 'shapes') {
-          status = module._web_check_shapes();
-        } else if (job === 'demo') {
-          status = module._web_make_demo(edition);
-        } else {
-          throw new Error(`unknown job '${job}'`);
         }
-        const outputs = [];
-        const count = module._web_output_count();
-        for (let i = 0; i < count; ++i) {
-          const data = module._web_output_data(i);
-          const size = module._web_output_size(i);
-          outputs.push({
-            name: module.UTF8ToString(module._web_output_name(i)),
-            bytes: module.HEAPU8.slice(data, data + size),
-          });
-        }
-        module._web_clear_outputs();
-        module._web_clear_files();
-        return { status, outputs };
-      });
+        if (job === 'shapes') return module._web_check_shapes();
+        if (job === 'demo') return module._web_make_demo(edition);
+        throw new Error(`unknown job '${job}'`);
+      }));
     }
 
     // The cell code of cell (x, y) of continent (1 to 4) of the last maps drawn, -1 for none,
@@ -151,10 +131,167 @@
       });
     }
 
+    // --- the edit of the maps that the page paints ---------------------------------------
+    // A cell is {continent (1 to 4), x (0 to 83), y (0 to 77)}; a change adds its codes
+    // before and after. Setting a step's changes again in reverse order, each to its code
+    // before, undoes the step.
+
+    // Opens the edit of the game data's files ({role, name, bytes}) as mapedit import opens
+    // it; returns the status: 1 after mapedit's lines (an image that cannot be written back),
+    // with no edit open.
+    async openEdit(edition, files) {
+      return (await this.call((module) =>
+        runJob(module, files, () => module._web_edit_open(edition)))).status;
+    }
+
+    closeEdit() {
+      if (this.module) this.module._web_edit_close();
+    }
+
+    // Sets cells ([{continent, x, y, code}]) in order, each drawn through onMapArea unless
+    // options.show is false (and only once a drawing of the edit's edition was made). Returns
+    // {changes: [{continent, x, y, before, after}], changed: the cells that differ from the
+    // data as opened}. Throws an Error, with nothing changed, when the module takes none of
+    // them: no edit open, a cell outside the maps, a code beyond 15, or no memory (after the
+    // module's line).
+    async setCells(cells, options = {}) {
+      const records = cells.map((cell) => ({ ...cell, before: 0, after: cell.code }));
+      checkCells(records);
+      const result = await this.call((module) => {
+        if (!putCells(module, records)) return null;
+        const changed = module._web_edit_set_cells(cells.length, options.show === false ? 0 : 1);
+        return changed < 0 ? null : { changes: takeCells(module, cells.length), changed };
+      });
+      if (!result) throw new Error('the edit took no cell');
+      return result;
+    }
+
+    // Draws cells ([{continent, x, y}]) as they stand in the edit, through onMapArea. Throws an
+    // Error without an edit and a drawing of its edition, or for a cell outside the maps.
+    async showCells(cells) {
+      const records = cells.map((cell) => ({ ...cell, before: 0, after: 0 }));
+      checkCells(records);
+      const shown = await this.call((module) =>
+        putCells(module, records) && module._web_edit_show_cells(cells.length) === 0);
+      if (!shown) throw new Error('no cell drawn');
+    }
+
+    // The cells that differ from the data as opened, as mapedit's "[N cells changed]" counts
+    // them; -1 with no edit open.
+    changedCells() {
+      return this.module ? this.module._web_edit_changed_count() : -1;
+    }
+
+    // The game data's file with the edit's maps as they stand (the disk image, or MAP.BIN), as
+    // mapedit import writes it back: {status, outputs: [{name, bytes}]} under the name the data
+    // came with. Throws an Error with no edit open.
+    async editedFile() {
+      const result = await this.call((module) => runJob(module, [], () => module._web_edit_file()));
+      return requireEdit(result);
+    }
+
+    // mapedit import of the Tiled files ({role: Role.tiledFile, name, bytes}) onto the edit's
+    // maps, as the 'import' job takes them: {status, changes} with the cells that changed. The
+    // cells are not drawn: showCells, or a new drawing, does it. Throws an Error with no edit
+    // open.
+    async importOntoEdit(files, options = {}) {
+      const result = await this.call((module) => {
+        const job = runJob(module, files, () => withString(module, options.folder || '',
+          (folder) => module._web_edit_import_tiled(folder)));
+        const count = job.status === 0 ? module._web_edit_cell_count() : 0;
+        return { status: job.status, changes: takeCells(module, count) };
+      });
+      return requireEdit(result);
+    }
+
+    // The tile that each of the 16 codes draws, as the last drawing drew its maps, and the
+    // land it stands for: [{code, land, width, height, rgba}]; [] before any drawing.
+    codeTiles() {
+      return this.call((module) => {
+        const width = module._web_tile_width();
+        const height = module._web_tile_height();
+        const tiles = [];
+        for (let code = 0; code < 16 && width > 0; ++code) {
+          const rgba = module._web_code_tile(code);
+          if (rgba === 0) return [];
+          tiles.push({ code, land: module.UTF8ToString(module._web_land_name(code)), width, height,
+                       rgba: module.HEAPU8.slice(rgba, rgba + width * height * 4) });
+        }
+        return tiles;
+      });
+    }
+
     async continentTitles() {
       return this.call((module) =>
         [1, 2, 3, 4].map((i) => module.UTF8ToString(module._web_continent_title(i))));
     }
+  }
+
+  // A job on files: the files handed over, start() run for the status, and the files it made
+  // taken back; {status, outputs: [{name, bytes}]}.
+  function runJob(module, files, start) {
+    module._web_clear_outputs();
+    module._web_clear_files();
+    for (const file of files) {
+      if (!putFile(module, file)) return { status: 1, outputs: [] };
+    }
+    const status = start();
+    const outputs = [];
+    const count = module._web_output_count();
+    for (let i = 0; i < count; ++i) {
+      const data = module._web_output_data(i);
+      const size = module._web_output_size(i);
+      outputs.push({
+        name: module.UTF8ToString(module._web_output_name(i)),
+        bytes: module.HEAPU8.slice(data, data + size),
+      });
+    }
+    module._web_clear_outputs();
+    module._web_clear_files();
+    return { status, outputs };
+  }
+
+  // A job's result, unless the module had no edit open for it (a status below 0).
+  function requireEdit(result) {
+    if (result.status < 0) throw new Error('no edit open');
+    return result;
+  }
+
+  // Cells as the driver's records of 5 bytes: continent, x, y, code before, code after.
+  const kCellRecordBytes = 5;
+
+  // A record holds bytes: a larger number would wrap into another cell or code.
+  function checkCells(cells) {
+    for (const cell of cells) {
+      for (const value of [cell.continent, cell.x, cell.y, cell.before, cell.after]) {
+        if (!Number.isInteger(value) || value < 0 || value > 255) {
+          throw new RangeError(`not a cell: ${JSON.stringify(cell)}`);
+        }
+      }
+    }
+  }
+
+  // Hands records of cells to the module; false when it had no room for them.
+  function putCells(module, cells) {
+    const at = module._web_edit_cells(cells.length);
+    if (at === 0) return false;
+    const records = module.HEAPU8.subarray(at, at + cells.length * kCellRecordBytes);
+    cells.forEach((cell, i) => {
+      records.set([cell.continent, cell.x, cell.y, cell.before, cell.after], i * kCellRecordBytes);
+    });
+    return true;
+  }
+
+  // The first count records, which the module holds (it made room for them before).
+  function takeCells(module, count) {
+    const at = module._web_edit_cells(count);
+    const records = module.HEAPU8.subarray(at, at + count * kCellRecordBytes);
+    const cells = [];
+    for (let i = 0; i < count * kCellRecordBytes; i += kCellRecordBytes) {
+      cells.push({ continent: records[i], x: records[i + 1], y: records[i + 2],
+                   before: records[i + 3], after: records[i + 4] });
+    }
+    return cells;
   }
 
   // Hands one file to the module; false when the module had no memory for it (it said so).

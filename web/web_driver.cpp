@@ -2,8 +2,10 @@
 // bytes. fdmosaic's and dirmosaic's maps, shapesheet's tile sheet and mapedit's export and
 // import print what the programs print, on standard output (the page's message area), and
 // leave the files that the programs would write for the page to offer as downloads; the demo
-// data is made as make_demo_data makes it. Nothing here opens a host file. The page's script
-// calls the C functions at the end of this file.
+// data is made as make_demo_data makes it. Nothing here opens a host file. The maps that the
+// page paints are an edit of the game data held here, whose file is made as mapedit import
+// writes it, and whose painted cells are drawn as the maps were. The page's script calls the
+// C functions at the end of this file.
 #include <emscripten/emscripten.h>
 #if defined(__wasm_simd128__)
 #include <wasm_simd128.h>
@@ -28,6 +30,7 @@
 #include "edition/cell_codes.h"
 #include "edition/edition.h"
 #include "edition/game_map.h"
+#include "edition/map_edit.h"
 #include "maprender/canvas.h"
 #include "maprender/draw_continents.h"
 #include "maprender/map_data.h"
@@ -40,6 +43,9 @@
 
 // The page's script: shows rows of a drawn map, RGBA, top row first (web/web_library.js).
 extern "C" void web_show_map_rows(int continent, int width, int height, int top, int rows,
+                                  const std::uint8_t* rgba);
+// ... and a rectangle of one, width x height pixels from (left, top), RGBA.
+extern "C" void web_show_map_area(int continent, int left, int top, int width, int height,
                                   const std::uint8_t* rgba);
 
 namespace {
@@ -72,11 +78,31 @@ constexpr const char* kDosSheetName = "ega-tiles.bmp";
 // Rows of a map converted for the page at a time: a small buffer, few calls.
 constexpr std::int32_t kRowsPerCall = 64;
 
+// A cell as the page and the module pass it: continent (1 to 4), x, y, the code before and
+// the code after, a byte each.
+constexpr std::size_t kCellRecordBytes = 5;
+// The most records at a time: far more than the cells of the four maps, which an import or
+// its undoing passes at once.
+constexpr int kMaxCellRecords = 1 << 20;
+
 std::vector<InputFile> inputs;
 std::vector<MadeFile> outputs;
-// The maps of the last drawing, for the page's pointer.
+// The maps of the last drawing, for the page's pointer, with the cells drawn since.
 MapData drawn_maps{};
 bool have_drawn_maps = false;
+// The tiles of the last drawing (the edition's or a shape bitmap's) and its edition, so that
+// edited cells and the palette's tiles are drawn as the maps were.
+ShapeSet drawn_tiles;
+GameEdition drawn_edition = GameEdition::kPc98;
+bool have_drawn_tiles = false;
+// The edit of the game data's maps that the page paints, once opened.
+MapEdit edit;
+bool have_edit = false;
+// Cells handed between the page and the edit, kCellRecordBytes each.
+std::vector<std::uint8_t> cell_records;
+// One tile's pixels and RGBA, as last handed to the page.
+ByteBuffer tile_pixels;
+ByteBuffer tile_rgba;
 
 const InputFile* find_input(FileRole role) {
   for (const InputFile& file : inputs) {
@@ -273,10 +299,13 @@ int draw_maps(GameEdition edition, bool show) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     outputs.push_back({continents[i].file_name, std::move(files[i])});
   }
-  // The cells under the page's pointer are those of the maps it shows: a drawing that fails
-  // leaves the last good one's.
+  // The cells under the page's pointer are those of the maps it shows, and edited cells are
+  // drawn with its tiles: a drawing that fails leaves the last good one's.
   drawn_maps = maps;
   have_drawn_maps = true;
+  drawn_tiles = std::move(shapes);
+  drawn_edition = edition;
+  have_drawn_tiles = true;
   return 0;
 }
 
@@ -380,6 +409,102 @@ int make_demo(GameEdition edition) {
       edition == GameEdition::kDos ? demo_data_dir_files(demo) : demo_image_files(demo);
   for (const DemoFile& file : files)
     add_output(file.path, file.bytes);
+  return 0;
+}
+
+// Opens the edit of the game data handed over, as mapedit import opens it; a failure leaves
+// no edit open.
+int open_edit(GameEdition edition) {
+  have_edit = false;
+  edit = MapEdit{};
+  if (open_map_edit(edition_bytes(edition), edit) < 0) return 1;
+  have_edit = true;
+  return 0;
+}
+
+// The game file of the edit's current maps, under the name the data came with.
+int make_edited_file() {
+  GameMap edited;
+  if (make_edited_game_map(edit, edited) < 0) return 1;
+  add_output(edited.path, game_map_file(edited));
+  return 0;
+}
+
+// Whether edited cells can be drawn: after a drawing of the edit's edition.
+bool can_show_cells() {
+  return have_edit && have_drawn_tiles && drawn_edition == edit.opened.edition;
+}
+
+// One tile as a bitmap of the last drawing's encoding, over tile_pixels.
+Bitmap tile_bitmap() {
+  Bitmap tile;
+  tile.width = drawn_tiles.tile_width;
+  tile.height = drawn_tiles.tile_height;
+  tile.bit_count = drawn_tiles.bit_count;
+  tile.palette = drawn_tiles.palette;
+  return tile;
+}
+
+// Makes room for one tile's pixels and RGBA, so that nothing fails once cells have changed.
+// Returns false when there is no memory.
+bool make_tile_room() {
+  const std::size_t pixels = static_cast<std::size_t>(drawn_tiles.tile_width) *
+                             static_cast<std::size_t>(drawn_tiles.tile_height);
+  try {
+    tile_pixels.resize(area_bytes(drawn_tiles, CellArea{}));
+    if (tile_rgba.size() < pixels * 4) tile_rgba.resize(pixels * 4);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+// Hands the page the RGBA of a cell of the edit's maps, drawn as the last drawing drew its
+// maps, in a rectangle of its own; the cell is then so in the maps the page's pointer reads.
+// Needs can_show_cells and make_tile_room.
+void show_cell(const CellChange& cell) {
+  const std::span<const std::uint8_t, kMapBytes> map = continent_map(edit.maps, cell.continent);
+  render_map_area(tile_pixels, drawn_tiles, map, *edition_traits(drawn_edition).cell_to_tile,
+                  CellArea{cell.x, cell.y, 1, 1});
+  const Bitmap tile = tile_bitmap();
+  // The buffers are large enough: the conversion allocates nothing and cannot fail.
+  (void)rgba_rows(tile, tile_pixels, tile.height, tile_rgba);
+  web_show_map_area(cell.continent + 1, cell.x * tile.width, cell.y * tile.height, tile.width,
+                    tile.height, tile_rgba.data());
+  const std::span<std::uint8_t, kMapBytes> shown(
+      drawn_maps.data() + static_cast<std::size_t>(cell.continent) * kMapBytes, kMapBytes);
+  set_cell_code(shown, cell.x, cell.y, cell_code(map, cell.x, cell.y));
+}
+
+// Record i of the cells handed over, and the records of cells to hand back.
+CellChange record_cell(std::size_t i) {
+  const std::uint8_t* record = cell_records.data() + i * kCellRecordBytes;
+  return {record[0] - 1, record[1], record[2], record[3], record[4]};
+}
+
+void put_records(std::span<const CellChange> cells) {
+  cell_records.resize(cells.size() * kCellRecordBytes);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const CellChange& cell = cells[i];
+    std::uint8_t* record = cell_records.data() + i * kCellRecordBytes;
+    record[0] = static_cast<std::uint8_t>(cell.continent + 1);
+    record[1] = static_cast<std::uint8_t>(cell.x);
+    record[2] = static_cast<std::uint8_t>(cell.y);
+    record[3] = static_cast<std::uint8_t>(cell.before);
+    record[4] = static_cast<std::uint8_t>(cell.after);
+  }
+}
+
+// mapedit import of the Tiled files handed over onto the edit: its lines, and the cells that
+// changed left as records.
+int import_onto_edit(const std::string& folder) {
+  cell_records.clear();
+  // Room for every cell of the four maps first: once the maps are replaced nothing may fail.
+  cell_records.reserve(static_cast<std::size_t>(kContinentCount * kMapColumns * kMapRows) *
+                       kCellRecordBytes);
+  std::vector<CellChange> changes;
+  if (import_tiled_onto_edit(edit, folder, read_tiled_input, changes) < 0) return 1;
+  put_records(changes);
   return 0;
 }
 
@@ -522,6 +647,143 @@ EMSCRIPTEN_KEEPALIVE const char* web_land_name(int code) {
 EMSCRIPTEN_KEEPALIVE const char* web_continent_title(int continent) {
   if (continent < 1 || continent > kContinentCount) return "";
   return continents[static_cast<std::size_t>(continent - 1)].title;
+}
+
+// The edit of the maps that the page paints. Cells pass through records of 5 bytes: continent
+// (1 to 4), x (0 to 83), y (0 to 77), the code before and the code after.
+
+// A job: opens the edit of the game data handed over as mapedit import opens it; a failure
+// (mapedit's lines: an image that cannot be written back, ...) leaves no edit open.
+EMSCRIPTEN_KEEPALIVE int web_edit_open(int edition) {
+  return run_job([edition] { return open_edit(edition_of(edition)); });
+}
+
+// Forgets the edit; harmless with none.
+EMSCRIPTEN_KEEPALIVE void web_edit_close() {
+  have_edit = false;
+  edit = MapEdit{};
+}
+
+// Room for count records (0 to 2^20), keeping those there, for the page to fill; null for
+// another count or after "error: memory exhausted!".
+EMSCRIPTEN_KEEPALIVE std::uint8_t* web_edit_cells(int count) {
+  if (count < 0 || count > kMaxCellRecords) return nullptr;
+  try {
+    const std::size_t bytes = static_cast<std::size_t>(count) * kCellRecordBytes;
+    // Never null, even for no record: the page tells failure from success by it.
+    cell_records.reserve(std::max(bytes, kCellRecordBytes));
+    cell_records.resize(bytes);
+  } catch (const std::bad_alloc&) {
+    std::printf("error: memory exhausted!\n");
+    std::fflush(stdout);
+    return nullptr;
+  }
+  return cell_records.data();
+}
+
+// The records there now: after web_edit_import_tiled, the cells that the import changed.
+EMSCRIPTEN_KEEPALIVE int web_edit_cell_count() {
+  return static_cast<int>(cell_records.size() / kCellRecordBytes);
+}
+
+// Sets the first count records' cells in order to their code after, writing each one's old
+// code into its code before, and with show nonzero draws them (web_show_map_area, after a
+// drawing of the edit's edition). The cells changed since opening; -1 with nothing changed
+// for no edit, a bad count, cell or code, or no memory (only this one with a line).
+EMSCRIPTEN_KEEPALIVE int web_edit_set_cells(int count, int show) {
+  if (!have_edit || count < 0 || count > web_edit_cell_count()) return -1;
+  const bool shown = show != 0 && can_show_cells();
+  std::vector<CellChange> cells;
+  try {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+      cells.push_back(record_cell(i));
+    }
+  } catch (const std::bad_alloc&) {
+    std::printf("error: memory exhausted!\n");
+    std::fflush(stdout);
+    return -1;
+  }
+  if (shown && !make_tile_room()) {
+    std::printf("error: memory exhausted!\n");
+    std::fflush(stdout);
+    return -1;
+  }
+  if (set_cells(edit, cells) < 0) return -1;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    cell_records[i * kCellRecordBytes + 3] = static_cast<std::uint8_t>(cells[i].before);
+    if (shown) show_cell(cells[i]);
+  }
+  return changed_cell_count(edit);
+}
+
+// Draws the first count records' cells as they stand, as web_edit_set_cells does: 0, or -1
+// for no edit or drawing of its edition, a bad count or cell, or no memory (with a line).
+EMSCRIPTEN_KEEPALIVE int web_edit_show_cells(int count) {
+  if (!can_show_cells() || count < 0 || count > web_edit_cell_count()) return -1;
+  const auto records = static_cast<std::size_t>(count);
+  for (std::size_t i = 0; i < records; ++i) {
+    const CellChange cell = record_cell(i);
+    if (edited_cell_code(edit, cell.continent, cell.x, cell.y) < 0) return -1;
+  }
+  if (!make_tile_room()) {
+    std::printf("error: memory exhausted!\n");
+    std::fflush(stdout);
+    return -1;
+  }
+  for (std::size_t i = 0; i < records; ++i)
+    show_cell(record_cell(i));
+  return 0;
+}
+
+// The cells of the edit's maps that differ from the data as opened (mapedit's "[N cells
+// changed]"); -1 with no edit.
+EMSCRIPTEN_KEEPALIVE int web_edit_changed_count() {
+  return have_edit ? changed_cell_count(edit) : -1;
+}
+
+// A job: the game file of the edit's maps (the image or MAP.BIN, as mapedit import writes it)
+// as the one output, under the name the data came with; -1 with no edit.
+EMSCRIPTEN_KEEPALIVE int web_edit_file() {
+  if (!have_edit) return -1;
+  return run_job([] { return make_edited_file(); });
+}
+
+// A job: mapedit import of the Tiled files handed over onto the edit's maps (folder as for
+// web_import_tiled), leaving the cells it changed as the records; -1 with no edit.
+EMSCRIPTEN_KEEPALIVE int web_edit_import_tiled(const char* folder) {
+  if (!have_edit) return -1;
+  const std::string folder_path = folder;
+  return run_job([&folder_path] { return import_onto_edit(folder_path); });
+}
+
+// The RGBA of the tile that code (0 to 15) draws in the last drawing, web_tile_width() x
+// web_tile_height() pixels until the next call; null for no code or drawing, or no memory.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_code_tile(int code) {
+  if (!have_drawn_tiles || code < 0 || code >= static_cast<int>(kLandNames.size())) {
+    return nullptr;
+  }
+  if (!make_tile_room()) {
+    std::printf("error: memory exhausted!\n");
+    std::fflush(stdout);
+    return nullptr;
+  }
+  // A map whose cell (0, 0) holds code draws that code's tile there, as every map draws it.
+  std::array<std::uint8_t, kMapBytes> map{};
+  map[0] = static_cast<std::uint8_t>(code << 4);
+  render_map_area(tile_pixels, drawn_tiles, map, *edition_traits(drawn_edition).cell_to_tile,
+                  CellArea{});
+  const Bitmap tile = tile_bitmap();
+  (void)rgba_rows(tile, tile_pixels, tile.height, tile_rgba);
+  return tile_rgba.data();
+}
+
+// The size of the tiles of the last drawing; 0 before any.
+EMSCRIPTEN_KEEPALIVE int web_tile_width() {
+  return have_drawn_tiles ? drawn_tiles.tile_width : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int web_tile_height() {
+  return have_drawn_tiles ? drawn_tiles.tile_height : 0;
 }
 
 }  // extern "C"

@@ -1,8 +1,9 @@
 // The page's module under node, from bytes, against the native programs on the same files:
 // the maps of both editions' demo data, of the demo image in every container and with shape
-// bitmaps; the tile sheets; the Tiled export; the import of edited maps and mapedit's
-// refusals; memory running out; a module that stopped being replaced; and a new module,
-// which draws blank maps when it starts, saying nothing.
+// bitmaps; the tile sheets; the Tiled export; the import of edited maps into the data and into
+// the image in every container, and mapedit's refusals; memory running out; a module that
+// stopped being replaced; and a new module, which draws blank maps when it starts, saying
+// nothing.
 'use strict';
 
 const assert = require('node:assert');
@@ -424,15 +425,32 @@ for (const [edition, makeDemo] of [['PC-98', pc98Demo], ['DOS', dosDemo]]) {
   });
 }
 
-describe('importing into an image that cannot be written back', () => {
-  it('a D88 image: mapedit\'s refusal, before any map is read', async () => {
-    const demo = pc98Demo('game.d88', fixture('containers', 'game.d88'));
-    const exportDemo = pc98Demo();
-    runNative('mapedit', ['export', ...exportDemo.mapeditSource, 'maps'], exportDemo.dir);
-    const web = await assertSameImport(demo, 'maps', readFolder(path.join(exportDemo.dir, 'maps')));
-    assert.deepEqual(web.lines,
-                     ["error: 'game.d88' is a D88 image, which can't be written back: convert it to FDI or raw"]);
+// Edited maps into the demo image in every container: the module's file is byte for byte the
+// one mapedit import writes back in place, in the same container; the write-protected D88
+// image is refused as mapedit refuses it, before any map is read.
+describe('importing into the demo image in every container', () => {
+  let exported;
+  before(() => {
+    const demo = pc98Demo();
+    runNative('mapedit', ['export', ...demo.mapeditSource, 'maps'], demo.dir);
+    exported = readFolder(path.join(demo.dir, 'maps'));
   });
+
+  for (const name of listFiles(fixture('containers'))) {
+    it(`${name}: mapedit import's bytes`, async () => {
+      const edits = [[1, 0, 0], [2, 41, 39], [4, 10, 60]]
+        .map(([c, x, y]) => [c, x, y, otherCodeTile(exported, c, x, y)]);
+      const web = await assertSameImport(pc98Demo(name, fixture('containers', name)), 'maps',
+                                         edited(exported, edits));
+      if (name === 'protected.d88') {
+        assert.deepEqual(web.lines,
+                         ["error: 'protected.d88' is write-protected (its D88 header says so)"]);
+      } else {
+        assert.equal(web.status, 0);
+        assert.equal(web.lines[web.lines.length - 1], '[3 cells changed]');
+      }
+    });
+  }
 });
 
 // --- memory and a module that stops --------------------------------------------------------
