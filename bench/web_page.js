@@ -1,24 +1,33 @@
 // The web page's budgets, measured (never by the tests):
 //   - the page file: at most 1 MB (and its size gzipped, for the record);
 //   - the module's in-memory job (the game data's bytes in the module, then the tiles, the
-//     canvas, the maps and four BMP files in memory) under node: at most 3 times the native
+//     canvas, the maps and four BMP files in memory) under node: at most 1.5 times the native
 //     job in the same shape (BM_in_memory_job of mosaic_benchmarks, run here in turns with
 //     the module, each round its own ratio);
 //   - the module's memory after the PC-98 edition's jobs: at most 64 MiB;
 //   - in headless Chromium, from the file being set on #disk to the four maps drawn: at most
-//     1 s for the demo image (each run in a fresh tab of one browser);
+//     300 ms for the demo image (each run in a fresh tab of one browser); the same in Firefox
+//     ESR, for the record;
 //   - the module's part of a painting stroke of 100 cells under node: the cells set in the
 //     edit and each handed over as RGBA, copied into a map's pixels as a canvas takes them;
 //   - a painting stroke of 100 cells in the page, in headless Chromium and Firefox ESR: shown
 //     within 50 ms of its last move (from the last pointermove event's time to the end of the
 //     first frame after the last cell was put on its canvas).
+// Each browser run is also split into the page's parts, by wrappers that the benchmark puts
+// around the browser's and the page's functions before the page runs (the page is not changed
+// for it): reading the file, handing it to the module, the module's job, painting the rows
+// onto the canvases, the links and the rest up to the frame, and the frame. With them go the
+// page faults and the processor time of all the browser's processes over the run, which the
+// load of a shared machine moves less than the wall time.
 // Run from the repository root after the web build, the native build with tests (for
 // make_web_fixtures) and the bench build:
 //   node bench/web_page.js [ROUNDS] [PART ...]
 // PART: size, module, browser, stroke or paint (all of them when none is named).
 // Environment: MOSAIC_WEB_BUILD_DIR (build/web/web), MOSAIC_HOST_BUILD_DIR (build/release),
 // MOSAIC_BENCHMARKS (build/bench/bench/mosaic_benchmarks; the native job is left out when it
-// is missing), MOSAIC_CHROMIUM (/usr/bin/chromium), MOSAIC_FIREFOX (/usr/bin/firefox-esr).
+// is missing), MOSAIC_CHROMIUM (/usr/bin/chromium), MOSAIC_FIREFOX (/usr/bin/firefox-esr; its
+// runs are left out when it is missing), MOSAIC_BROWSERS (chromium,firefox: the browsers that
+// the browser part runs).
 'use strict';
 
 const childProcess = require('node:child_process');
@@ -134,43 +143,172 @@ async function moduleAgainstNative(label, edition) {
   }
 }
 
-// Fresh tabs of one headless Chromium: the demo image set on #disk, the time from the page's
-// mark at the file's change event to its mark once the four maps are on their canvases, and
-// the time that puppeteer saw.
-async function browserRuns(file, selector) {
-  const browser = await puppeteer.launch({
+// Wrappers put into each tab before the page's scripts run: they time the browser's reading of
+// a file, putImageData, the Blobs made before the frame and the frame the page asks for.
+function instrumentPage() {
+  const times = { put: 0, blob: 0 };
+  self.mosaicBench = times;
+  const now = () => performance.now();
+  const read = Blob.prototype.arrayBuffer;
+  Blob.prototype.arrayBuffer = async function (...args) {
+    const bytes = await read.apply(this, args);
+    times.read = times.read || now();
+    return bytes;
+  };
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    const start = now();
+    put.apply(this, args);
+    times.put += now() - start;
+  };
+  // Only the Blobs made between the module's job and the frame: those the maps wait for.
+  const PageBlob = self.Blob;
+  self.Blob = class extends PageBlob {
+    constructor(...args) {
+      const start = now();
+      super(...args);
+      if (times.drawEnd !== undefined && times.frameAsked === undefined) times.blob += now() - start;
+    }
+  };
+  const frame = self.requestAnimationFrame;
+  self.requestAnimationFrame = function (callback) {
+    if (times.drawEnd !== undefined && times.frameAsked === undefined) times.frameAsked = now();
+    return frame.call(self, callback);
+  };
+}
+
+// Wrappers around the started module's drawing and the page's painting of its rows.
+function instrumentModule() {
+  const times = self.mosaicBench;
+  const session = self.mosaicPage.session;
+  const module = session.module;
+  const draw = module._web_draw_maps;
+  times.paint = 0;
+  module._web_draw_maps = (...args) => {
+    times.drawStart = performance.now();
+    const status = draw(...args);
+    times.drawEnd = performance.now();
+    return status;
+  };
+  const paint = session.onMapRows;
+  session.onMapRows = (...args) => {
+    const start = performance.now();
+    paint(...args);
+    times.paint += performance.now() - start;
+  };
+}
+
+// The run's parts (ms) from the marks and the wrappers' times.
+function pageParts() {
+  const times = self.mosaicBench;
+  const set = performance.getEntriesByName('mosaic:file-set')[0].startTime;
+  const drawn = performance.getEntriesByName('mosaic:maps-drawn')[0].startTime;
+  return {
+    total: drawn - set,
+    read: times.read - set,
+    handOver: times.drawStart - times.read,
+    job: times.drawEnd - times.drawStart - times.paint,
+    paint: times.paint,
+    put: times.put,
+    links: times.frameAsked - times.drawEnd,
+    blob: times.blob,
+    frame: drawn - times.frameAsked,
+  };
+}
+
+const kPartNames = [
+  ['read', 'reading the file'],
+  ['handOver', 'handing it to the module'],
+  ['job', "the module's job (maps, BMP files, rows to RGBA)"],
+  ['paint', 'painting the rows (canvases, putImageData, into the page)'],
+  ['put', '  of which putImageData'],
+  ['links', 'the links and the rest up to the frame'],
+  ['blob', '  of which making Blobs'],
+  ['frame', 'the frame with the four maps'],
+];
+
+// Page faults and processor time (ms) of a process and all its descendants (Linux only).
+function processTree(root) {
+  const parent = {};
+  const stats = {};
+  for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const fields = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+      parent[pid] = fields[1];
+      stats[pid] = { faults: Number(fields[7]), ticks: Number(fields[11]) + Number(fields[12]) };
+    } catch (error) {
+      // gone meanwhile
+    }
+  }
+  const inTree = (pid) => {
+    for (let at = pid; at && at !== '0'; at = parent[at]) if (at === String(root)) return true;
+    return false;
+  };
+  const total = { faults: 0, cpu: 0 };
+  for (const [pid, stat] of Object.entries(stats)) {
+    if (!inTree(pid)) continue;
+    total.faults += stat.faults;
+    total.cpu += stat.ticks * 10;
+  }
+  return total;
+}
+
+const kBrowsers = {
+  chromium: () => ({
     executablePath: process.env.MOSAIC_CHROMIUM || '/usr/bin/chromium',
-    headless: true,
     args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync', '--disable-quic',
            `--user-data-dir=${support.tempDir()}`],
-  });
-  const inPage = [];
-  const seen = [];
+  }),
+  firefox: () => ({ browser: 'firefox', executablePath: process.env.MOSAIC_FIREFOX || '/usr/bin/firefox-esr' }),
+};
+
+// Fresh tabs of one headless browser: the file set on the input, the time from the page's mark
+// at the file's change event to its mark once the four maps are on their canvases and a frame
+// is drawn, its parts, the browser's faults and processor time over the run, and the time that
+// puppeteer saw.
+async function browserRuns(name, file, selector) {
+  const browser = await puppeteer.launch({ headless: true, ...kBrowsers[name]() });
+  const runs = [];
   let first = null;
   try {
     for (let i = 0; i <= rounds; ++i) {
       const page = await browser.newPage();
+      await page.evaluateOnNewDocument(instrumentPage);
       await page.goto(`file://${path.join(support.webBuildDir, 'mosaic.html')}`);
       await page.waitForFunction(() => self.mosaicPage.session.module !== null);
+      await page.evaluate(instrumentModule);
+      const before = processTree(browser.process().pid);
       const start = Date.now();
       await (await page.$(selector)).uploadFile(...file);
       await page.waitForFunction(() => document.body.dataset.drawn !== undefined, { polling: 'mutation' });
       const wall = Date.now() - start;
-      const measured = await page.evaluate(() =>
-        performance.measure('drawn', 'mosaic:file-set', 'mosaic:maps-drawn').duration);
+      const after = processTree(browser.process().pid);
+      const parts = await page.evaluate(pageParts);
       await page.close();
+      const run = { ...parts, seen: wall, faults: after.faults - before.faults, cpu: after.cpu - before.cpu };
       if (i === 0) {
-        first = measured;  // the browser's first tab: kept apart
+        first = run;  // the browser's first tab: kept apart
       } else {
-        inPage.push(measured);
-        seen.push(wall);
+        runs.push(run);
       }
     }
   } finally {
     await browser.close();
   }
-  return { inPage, seen, first };
+  return { runs, first };
+}
+
+function reportBrowser(name, what, { runs, first }) {
+  const column = (key) => runs.map((run) => run[key]);
+  console.log(`${name}, ${what}: in the page ${summary(column('total'))}; as puppeteer saw it ` +
+              `${summary(column('seen'))}; in the browser's first tab ${first.total.toFixed(1)} ms`);
+  for (const [key, label] of kPartNames) {
+    console.log(`  ${label.padEnd(58)} median ${median(column(key)).toFixed(1).padStart(6)} ms, ` +
+                `min ${Math.min(...column(key)).toFixed(1)}, max ${Math.max(...column(key)).toFixed(1)}`);
+  }
+  console.log(`  the browser's processes over the run: median ${median(column('faults'))} page faults, ` +
+              `${median(column('cpu'))} ms of processor time`);
 }
 
 // The module's part of a stroke of 100 cells on the first map: the cells set in the edit of
@@ -231,17 +369,7 @@ async function strokeCost(label) {
 // event's time to the last cell put on its canvas (the page's work), and to the end of the
 // first frame after it (on screen).
 async function paintStrokes(browserName) {
-  const browser = browserName === 'chromium'
-    ? await puppeteer.launch({
-      executablePath: process.env.MOSAIC_CHROMIUM || '/usr/bin/chromium',
-      headless: true,
-      args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-             '--disable-component-update', '--disable-sync', '--disable-quic',
-             `--user-data-dir=${support.tempDir()}`],
-    })
-    : await puppeteer.launch({
-      browser: 'firefox', executablePath: process.env.MOSAIC_FIREFOX || '/usr/bin/firefox-esr', headless: true,
-    });
+  const browser = await puppeteer.launch({ headless: true, ...kBrowsers[browserName]() });
   const results = {};
   try {
     const page = await browser.newPage();
@@ -340,15 +468,18 @@ async function paintStrokes(browserName) {
     await paintStrokes('firefox');
   }
   if (!parts.includes('browser')) return;
-  const pc98 = await browserRuns([support.fixture('demo', 'OV_Orvane.fdi')], '#disk');
-  console.log(`Chromium, demo image set to four maps drawn: in the page ${summary(pc98.inPage)}; ` +
-              `as puppeteer saw it ${summary(pc98.seen)}; in the browser's first tab ` +
-              `${pc98.first.toFixed(1)} ms`);
-  const dos = await browserRuns([support.fixture('demo', 'data', 'MAP.BIN'),
-                                 support.fixture('demo', 'data', 'EGATILES.BIN')], '#data');
-  console.log(`Chromium, DOS files set to four maps drawn: in the page ${summary(dos.inPage)}; ` +
-              `as puppeteer saw it ${summary(dos.seen)}; in the browser's first tab ` +
-              `${dos.first.toFixed(1)} ms`);
+  for (const name of (process.env.MOSAIC_BROWSERS || 'chromium,firefox').split(',')) {
+    if (!fs.existsSync(kBrowsers[name]().executablePath)) {
+      console.log(`${name}: not installed, left out`);
+      continue;
+    }
+    const label = name === 'chromium' ? 'Chromium' : 'Firefox';
+    reportBrowser(label, 'demo image set to four maps drawn',
+                  await browserRuns(name, [support.fixture('demo', 'OV_Orvane.fdi')], '#disk'));
+    reportBrowser(label, 'DOS files set to four maps drawn',
+                  await browserRuns(name, [support.fixture('demo', 'data', 'MAP.BIN'),
+                                           support.fixture('demo', 'data', 'EGATILES.BIN')], '#data'));
+  }
 })().catch((error) => {
   console.log(`web_page.js: ${error.stack || error}`);
   process.exit(1);

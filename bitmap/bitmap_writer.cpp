@@ -88,8 +88,9 @@ void pack_1bit(const std::uint8_t* src, std::size_t count, std::uint8_t* dst) {
 }
 
 // count pixels, one per byte, into (count + 1) / 2 bytes, the leftmost pixel in the high
-// nibble; only the low nibble of each pixel byte is kept.
-void pack_4bit(const std::uint8_t* src, std::size_t count, std::uint8_t* dst) {
+// nibble; only the low nibble of each pixel byte is kept. g++ and clang vectorise this loop
+// for x86 and ARM by themselves.
+void pack_nibble_pairs(const std::uint8_t* src, std::size_t count, std::uint8_t* dst) {
   const std::size_t whole = count / 2;
   for (std::size_t i = 0; i < whole; ++i) {
     dst[i] = static_cast<std::uint8_t>((src[2 * i] << 4) | (src[2 * i + 1] & 0x0F));
@@ -97,12 +98,49 @@ void pack_4bit(const std::uint8_t* src, std::size_t count, std::uint8_t* dst) {
   if (count % 2 != 0) dst[whole] = static_cast<std::uint8_t>(src[count - 1] << 4);
 }
 
+// The same packing 32 pixels at a time in the compilers' 128-bit vectors, for WebAssembly,
+// where clang leaves the loop above byte by byte: with SIMD128, each block is two loads, two
+// shuffles, a shift, a mask, an or and a store.
+using Vector16 = std::uint8_t __attribute__((vector_size(16)));
+
+void pack_nibble_vectors(const std::uint8_t* src, std::size_t count, std::uint8_t* dst) {
+  const std::size_t blocks = count / 32;
+  for (std::size_t i = 0; i < blocks; ++i) {
+    Vector16 first;
+    Vector16 second;
+    std::memcpy(&first, src + 32 * i, 16);
+    std::memcpy(&second, src + 32 * i + 16, 16);
+    const Vector16 left = __builtin_shufflevector(first, second, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18,
+                                                  20, 22, 24, 26, 28, 30);
+    const Vector16 right = __builtin_shufflevector(first, second, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19,
+                                                   21, 23, 25, 27, 29, 31);
+    const Vector16 packed = (left << 4) | (right & 0x0F);
+    std::memcpy(dst + 16 * i, &packed, 16);
+  }
+  pack_nibble_pairs(src + 32 * blocks, count - 32 * blocks, dst + 16 * blocks);
+}
+
+// The packing that write_bitmap uses in this build.
+#if defined(__wasm_simd128__)
+constexpr NibblePacking kNibblePacking = NibblePacking::kVectors;
+#else
+constexpr NibblePacking kNibblePacking = NibblePacking::kPairs;
+#endif
+
+void pack_4bit(NibblePacking way, const std::uint8_t* src, std::size_t count, std::uint8_t* dst) {
+  if (way == NibblePacking::kVectors) {
+    pack_nibble_vectors(src, count, dst);
+  } else {
+    pack_nibble_pairs(src, count, dst);
+  }
+}
+
 // Packs count pixels of a row into their stored bytes.
 void pack_pixels(int bit_count, const std::uint8_t* src, std::size_t count, std::uint8_t* dst) {
   if (bit_count == 1) {
     pack_1bit(src, count, dst);
   } else if (bit_count == 4) {
-    pack_4bit(src, count, dst);
+    pack_4bit(kNibblePacking, src, count, dst);
   } else if (count != 0) {
     std::memcpy(dst, src, count * static_cast<std::size_t>(bit_count / 8));
   }
@@ -171,6 +209,12 @@ bool write_empty_palette(std::ostream& file, int count) {
 }
 
 }  // namespace
+
+void pack_nibbles(NibblePacking way, std::span<const std::uint8_t> pixels,
+                  std::span<std::uint8_t> packed) {
+  if (packed.size() >= (pixels.size() + 1) / 2)
+    pack_4bit(way, pixels.data(), pixels.size(), packed.data());
+}
 
 int write_bitmap_header(std::ostream& file, const BitmapHeader& header) {
   std::array<std::uint8_t, kBitmapFileHeaderSize> bytes{};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <span>
 
@@ -22,3 +23,15 @@
 // incomplete write.
 [[nodiscard]] int write_bitmap_palette(std::ostream& file, std::span<const PaletteEntry> palette,
                                        int count);
+
+// Two ways of packing 4-bit pixels (one byte each, only the low nibble kept) two to a byte, the
+// leftmost pixel in the high nibble; both give the same bytes. kPairs takes a pair at a time,
+// which g++ and clang vectorise for x86 and ARM; kVectors takes 32 pixels at a time in 128-bit
+// vectors, which clang does not find by itself for WebAssembly. write_bitmap packs with
+// kVectors where it is compiled for WebAssembly's SIMD, with kPairs elsewhere.
+enum class NibblePacking : std::uint8_t { kPairs, kVectors };
+
+// Packs the pixels into their first (size + 1) / 2 bytes of packed, the way given; does
+// nothing when packed is shorter.
+void pack_nibbles(NibblePacking way, std::span<const std::uint8_t> pixels,
+                  std::span<std::uint8_t> packed);

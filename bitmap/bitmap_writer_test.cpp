@@ -150,6 +150,52 @@ INSTANTIATE_TEST_SUITE_P(
                 {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0}},
         RowCase{"thirty-two bits never fill", 32, 1, {1, 2, 3, 4}, {1, 2, 3, 4}}));
 
+// Both ways of packing 4-bit rows, whichever of them this build's writer takes: the same bytes
+// on rows of every length around the vector blocks of 32 pixels, from any byte alignment, with
+// high nibbles that must be dropped, and not a byte written past the packed row.
+class NibblePackingWay : public testing::TestWithParam<NibblePacking> {};
+
+TEST_P(NibblePackingWay, PacksTwoPixelsToAByteLeftmostHigh) {
+  const Bytes pixels{0x1A, 0x2B, 0xFC};
+  Bytes packed(3, 0xEE);
+  pack_nibbles(GetParam(), pixels, std::span(packed).first(2));
+  EXPECT_EQ(packed, (Bytes{0xAB, 0xC0, 0xEE}));
+}
+
+TEST_P(NibblePackingWay, PacksEveryLengthAtEveryAlignment) {
+  std::mt19937 random(11);
+  for (std::size_t offset = 0; offset < 4; ++offset) {
+    for (std::size_t count = 0; count <= 100; ++count) {
+      Bytes pixels(offset + count);
+      for (std::uint8_t& p : pixels)
+        p = static_cast<std::uint8_t>(random());
+      const std::span<const std::uint8_t> row = std::span(pixels).subspan(offset);
+      const std::size_t length = (count + 1) / 2;
+      Bytes expected(length + 1, 0xEE);
+      for (std::size_t i = 0; i < length; ++i) {
+        const unsigned right = 2 * i + 1 < count ? row[2 * i + 1] & 0x0Fu : 0u;
+        expected[i] = static_cast<std::uint8_t>(((row[2 * i] & 0x0Fu) << 4) | right);
+      }
+      Bytes packed(length + 1, 0xEE);
+      pack_nibbles(GetParam(), row, std::span(packed).first(length));
+      ASSERT_EQ(packed, expected) << count << " pixels from offset " << offset;
+    }
+  }
+}
+
+TEST_P(NibblePackingWay, LeavesATooShortRowAlone) {
+  const Bytes pixels(5, 1);
+  Bytes packed(2, 0xEE);
+  pack_nibbles(GetParam(), pixels, packed);
+  EXPECT_EQ(packed, (Bytes{0xEE, 0xEE}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, NibblePackingWay,
+                         testing::Values(NibblePacking::kPairs, NibblePacking::kVectors),
+                         [](const testing::TestParamInfo<NibblePacking>& way) {
+                           return way.param == NibblePacking::kPairs ? "Pairs" : "Vectors";
+                         });
+
 // Whole files against an independent encoder, including rows longer than the writer's
 // staging block and files spanning several blocks.
 struct ImageCase {

@@ -16,7 +16,9 @@ include(${MOSAIC_EMSCRIPTEN_ROOT}/cmake/Modules/Platform/Emscripten.cmake)
 
 # Exceptions are off by default in Emscripten, and a throw would abort: the paths that catch
 # std::bad_alloc to print their memory message need them on, when compiling and linking.
-set(CMAKE_CXX_FLAGS_INIT "-fexceptions")
+# WebAssembly's 128-bit vectors (SIMD128, in every browser since 2021-2023) for the loops that
+# the compiler or the code vectorises, such as the BMP writer's packing of 4-bit rows.
+set(CMAKE_CXX_FLAGS_INIT "-fexceptions -msimd128")
 # The maps of the PC-98 edition need more memory than the module starts with.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions -sALLOW_MEMORY_GROWTH=1")
 # The optimising link runs Emscripten's JavaScript optimiser, which needs Debian's acorn; a

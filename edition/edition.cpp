@@ -37,6 +37,13 @@ int finish_shape_bitmap(const char* name, int load_result) {
   return 0;
 }
 
+// Lays out the tiles of a load as the edition's sheet and says what it holds.
+int finish_sheet(int tile_count, const ShapeSet& tiles, Bitmap& sheet) {
+  if (tile_count < 0 || make_shape_sheet(sheet, tiles, tile_count) < 0) return kEditionError;
+  std::printf("[%d tiles of %d x %d]\n", tile_count, tiles.tile_width, tiles.tile_height);
+  return 0;
+}
+
 // 0 after a read of the maps, or the map tool's last line after a failed one.
 int finish_map(GameEdition edition, const char* image_name, int read_result) {
   if (read_result >= 0) return 0;
@@ -69,6 +76,14 @@ int load_edition_tiles(const EditionBytes& data, ShapeSet& tiles) {
   }
   return finish_tiles(
       data.edition, load_egc_tiles(data.disk_image, data.disk_image_name.c_str(), tiles, nullptr));
+}
+
+int make_edition_sheet(const EditionFiles& files, ShapeSet& tiles, Bitmap& sheet) {
+  return finish_sheet(load_edition_tiles(files, tiles), tiles, sheet);
+}
+
+int make_edition_sheet(const EditionBytes& data, ShapeSet& tiles, Bitmap& sheet) {
+  return finish_sheet(load_edition_tiles(data, tiles), tiles, sheet);
 }
 
 int load_map_tiles(const EditionFiles& files, const char* shape_path, ShapeSet& shapes) {

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "maprender/canvas.h"
 #include "maprender/map_data.h"
 #include "maprender/map_renderer.h"
 #include "maprender/shape_set.h"
@@ -54,6 +55,12 @@ struct EditionBytes {
 // stays in the set.
 [[nodiscard]] int load_edition_tiles(const EditionFiles& files, ShapeSet& tiles);
 [[nodiscard]] int load_edition_tiles(const EditionBytes& data, ShapeSet& tiles);
+
+// shapesheet's sheet: the edition's own tiles (load_edition_tiles) laid out as a shape bitmap of
+// 16 x 4 tiles (make_shape_sheet), then the line "[N tiles of W x H]". The sheet borrows the
+// tiles' palette, so tiles must outlive it. Returns 0, or -1 after messages.
+[[nodiscard]] int make_edition_sheet(const EditionFiles& files, ShapeSet& tiles, Bitmap& sheet);
+[[nodiscard]] int make_edition_sheet(const EditionBytes& data, ShapeSet& tiles, Bitmap& sheet);
 
 // The tiles that a map tool draws the edition's continents with: those of the shape bitmap when
 // one is named (16 x 4 tiles; "error: read shape bitmap '<name>'" ends a failure), otherwise the

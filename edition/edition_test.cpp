@@ -255,4 +255,41 @@ TEST(LoadEditionTiles, CountsTheTilesOrEndsWithTheMapToolsLine) {
   }
 }
 
+// The sheet of the edition's own tiles is 16 x 4 tiles with its line after it; a failure ends
+// with the tile loader's line and says nothing of a sheet.
+TEST(MakeEditionSheet, LaysOutTheTilesAndSaysWhatTheSheetHolds) {
+  const TempDir work;
+  const std::string image = (work.path() / "game.fdi").string();
+  write_file(image, pc98_volume(13104, true));
+  write_file(work.path() / "EGATILES.BIN", ega_tiles());
+  const std::string folder = work.path().string();
+  const std::string missing = (work.path() / "none").string();
+
+  // The PC-98 edition reads the image, the DOS edition the folder.
+  struct Case {
+    GameEdition edition;
+    const std::string& path;
+    int result;
+    std::string output;  // its end
+    std::int32_t width;
+    std::int32_t height;
+  };
+  for (const Case& c : {Case{GameEdition::kPc98, image, 0, "[60 tiles of 32 x 32]\n", 512, 128},
+                        Case{GameEdition::kDos, folder, 0, "[52 tiles of 16 x 16]\n", 256, 64},
+                        Case{GameEdition::kDos, missing, -1, "error: read shapes\n", 0, 0}}) {
+    ShapeSet tiles;
+    Bitmap sheet;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(
+        make_edition_sheet(EditionFiles{c.edition, c.path.c_str(), c.path.c_str()}, tiles, sheet),
+        c.result);
+    const std::string output = testing::internal::GetCapturedStdout();
+    ASSERT_GE(output.size(), c.output.size());
+    EXPECT_EQ(output.substr(output.size() - c.output.size()), c.output);
+    EXPECT_EQ(output.find('['), c.result == 0 ? 0 : std::string::npos) << output;
+    EXPECT_EQ(sheet.width, c.width);
+    EXPECT_EQ(sheet.height, c.height);
+  }
+}
+
 }  // namespace

@@ -9,7 +9,6 @@
 #include "maprender/canvas.h"
 #include "maprender/map_writer.h"
 #include "maprender/shape_set.h"
-#include "maprender/shape_sheet.h"
 #include "platform/program_start.h"
 #include "shapesheet/command_line.h"
 
@@ -21,13 +20,8 @@ int run(const ShapesheetSettings& settings) {
   const EditionFiles files{settings.data_path != nullptr ? GameEdition::kDos : GameEdition::kPc98,
                            settings.disk_image_path, settings.data_path};
   ShapeSet tiles;
-  const int tile_count = load_edition_tiles(files, tiles);
-  if (tile_count < 0) return 1;
-
   Bitmap sheet;
-  if (make_shape_sheet(sheet, tiles, tile_count) < 0) return 1;
-
-  std::printf("[%d tiles of %d x %d]\n", tile_count, tiles.tile_width, tiles.tile_height);
+  if (make_edition_sheet(files, tiles, sheet) < 0) return 1;
   // A sheet is the user's to edit and keep: a failed save leaves the old one as it was.
   if (write_map_bitmap(settings.output_path, sheet, settings.overwrite, std::cin,
                        OutputFile::kUserFile) < 0) {

@@ -20,7 +20,6 @@
 #include "maprender/canvas.h"
 #include "maprender/draw_continents.h"
 #include "maprender/map_writer.h"
-#include "maprender/shape_sheet.h"
 #include "testsupport/file_bytes.h"
 #include "testsupport/map_outputs.h"
 #include "testsupport/run_program.h"
@@ -145,9 +144,9 @@ class FromBytesTest : public testing::Test {
     run("DIRMOSAIC_PROGRAM", DIRMOSAIC_BUILT_PATH, {"--overwrite", data}, work.path() / "dir",
         &programs_->lines["dos maps"]);
     run("SHAPESHEET_PROGRAM", SHAPESHEET_BUILT_PATH, {"-d", image, "egc.bmp"},
-        work.path() / "sheets");
+        work.path() / "sheets", &programs_->lines["pc98 sheet"]);
     run("SHAPESHEET_PROGRAM", SHAPESHEET_BUILT_PATH, {"--data", data, "ega.bmp"},
-        work.path() / "sheets");
+        work.path() / "sheets", &programs_->lines["dos sheet"]);
     run("MAPEDIT_PROGRAM", MAPEDIT_BUILT_PATH, {"export", "-d", image, "pc98"}, work.path(),
         &programs_->lines["pc98 export"]);
     run("MAPEDIT_PROGRAM", MAPEDIT_BUILT_PATH, {"export", "--data", data, "dos"}, work.path(),
@@ -228,11 +227,7 @@ Bytes make_sheet(const EditionBytes& data) {
   ShapeSet tiles;
   Bitmap sheet;
   ByteBuffer file;
-  const int tile_count = load_edition_tiles(data, tiles);
-  if (tile_count < 0 || make_shape_sheet(sheet, tiles, tile_count) < 0 ||
-      encode_map_bitmap(sheet, file) < 0) {
-    return {};
-  }
+  if (make_edition_sheet(data, tiles, sheet) < 0 || encode_map_bitmap(sheet, file) < 0) return {};
   return bytes_of(file);
 }
 
@@ -278,10 +273,8 @@ TEST_F(FromBytesTest, MakesTheProgramsFilesWithoutTouchingAFile) {
   };
   in_memory("pc98 maps", [&] { draw_maps(pc98, memory.folders["pc98 maps"]); });
   in_memory("dos maps", [&] { draw_maps(dos, memory.folders["dos maps"]); });
-  in_memory("sheets", [&] {
-    memory.folders["sheets"]["egc.bmp"] = make_sheet(pc98);
-    memory.folders["sheets"]["ega.bmp"] = make_sheet(dos);
-  });
+  in_memory("pc98 sheet", [&] { memory.folders["sheets"]["egc.bmp"] = make_sheet(pc98); });
+  in_memory("dos sheet", [&] { memory.folders["sheets"]["ega.bmp"] = make_sheet(dos); });
   in_memory("pc98 export", [&] { export_maps(pc98, memory.folders["pc98 export"]); });
   in_memory("dos export", [&] { export_maps(dos, memory.folders["dos export"]); });
   in_memory("pc98 import", [&] {
@@ -303,8 +296,8 @@ TEST_F(FromBytesTest, MakesTheProgramsFilesWithoutTouchingAFile) {
   }
   // The progress lines are the programs' own, up to the import's last, which names the file
   // that the program replaced on the host.
-  for (const char* job :
-       {"pc98 maps", "dos maps", "pc98 export", "dos export", "pc98 import", "dos import"}) {
+  for (const char* job : {"pc98 maps", "dos maps", "pc98 sheet", "dos sheet", "pc98 export",
+                          "dos export", "pc98 import", "dos import"}) {
     Lines program_lines = split_lines(programs_->lines.at(job));
     if (std::string(job).find("import") != std::string::npos) program_lines.pop_back();
     EXPECT_EQ(split_lines(memory.lines.at(job)), program_lines) << job;

@@ -2,7 +2,7 @@
 //   make_web_fixtures DIR
 // DIR/demo/        the demo data: OV_Orvane.fdi and data/ (MAP.BIN, EGATILES.BIN)
 // DIR/containers/  the demo image's volume in every floppy container the tools read
-// DIR/shapes/      shape bitmaps of 16 x 4 tiles at every bit count
+// DIR/shapes/      shape bitmaps of 16 x 4 tiles at every bit count, and one of odd tiles
 // DIR/hostile/     files cut short or changed, by what they stand in for: disk/ (a disk
 //                  image), map/ (MAP.BIN), tiles/ (EGATILES.BIN), shapes/ (a shape bitmap)
 // DIR/large/       a shape bitmap whose maps need more memory than the page's module has
@@ -218,6 +218,9 @@ int main(int argc, char** argv) {
       write(dir / "shapes" / ("tiles-" + std::to_string(bit_count) + ".bmp"),
             shape_bitmap(bit_count == 8 ? 32 : 8, bit_count));
     }
+    // Tiles of 7 pixels: maps 588 pixels wide, whose rows end in part of a block of the
+    // writer's packing and of the page's conversion to RGBA.
+    write(dir / "shapes" / "tiles-4-odd.bmp", shape_bitmap(7, 4));
     write_hostile(dir / "hostile", demo);
     // 16 x 4 tiles of 512 x 512 pixels at one bit: a 2 MiB file, maps of 43008 x 39936 pixels.
     write(dir / "large" / "large-tiles.bmp", shape_bitmap(512, 1));

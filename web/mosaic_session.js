@@ -60,6 +60,8 @@
           if (this.onMapArea) this.onMapArea(...args);
         },
       });
+      // Blank maps drawn once, so that the first job runs in optimised code (web_prepare).
+      this.module._web_prepare();
       return this;
     }
 

@@ -7,6 +7,9 @@
 // writes it, and whose painted cells are drawn as the maps were. The page's script calls the
 // C functions at the end of this file.
 #include <emscripten/emscripten.h>
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -136,10 +139,61 @@ void add_output(std::string name, std::span<const std::uint8_t> bytes) {
   outputs.push_back({std::move(name), ByteBuffer(bytes.begin(), bytes.end())});
 }
 
-// Rows of the canvas as the page's canvas takes them: red, green, blue and an opaque alpha.
-// Indexed pixels go through their palette; direct colour through the bitmap library's
-// conversion to 32 bits (blue, green, red, unused), reordered. Returns false when there is no
-// memory for the rows.
+// A pixel as the page's canvas takes it: red, green, blue and an opaque alpha.
+using Rgba = std::array<std::uint8_t, 4>;
+
+// Indexed pixels to RGBA through the colours of their indexes. With at most 16 colours (the
+// game's tiles have 16), 16 pixels at a time where the module has vectors: red, green and blue
+// each looked up in a vector of 16 bytes, then interleaved with the alpha. An index above 15
+// looks up 0 there, which is what its colour is then: black.
+void indexed_to_rgba(const std::array<Rgba, 256>& colours, bool sixteen_colours,
+                     const std::uint8_t* pixels, std::size_t count, std::uint8_t* rgba) {
+  std::size_t i = 0;
+#if defined(__wasm_simd128__)
+  if (sixteen_colours) {
+    std::array<std::array<std::uint8_t, 16>, 3> channels{};
+    for (std::size_t c = 0; c < 16; ++c) {
+      for (std::size_t channel = 0; channel < 3; ++channel)
+        channels[channel][c] = colours[c][channel];
+    }
+    const v128_t reds = wasm_v128_load(channels[0].data());
+    const v128_t greens = wasm_v128_load(channels[1].data());
+    const v128_t blues = wasm_v128_load(channels[2].data());
+    const v128_t opaque = wasm_i8x16_splat(-1);
+    for (; i + 16 <= count; i += 16) {
+      const v128_t index = wasm_v128_load(pixels + i);
+      const v128_t red = wasm_i8x16_swizzle(reds, index);
+      const v128_t green = wasm_i8x16_swizzle(greens, index);
+      const v128_t blue = wasm_i8x16_swizzle(blues, index);
+      // Red and green, blue and alpha, side by side; then the pairs of pairs are the pixels.
+      const v128_t red_green_0 =
+          wasm_i8x16_shuffle(red, green, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+      const v128_t red_green_8 = wasm_i8x16_shuffle(red, green, 8, 24, 9, 25, 10, 26, 11, 27, 12,
+                                                    28, 13, 29, 14, 30, 15, 31);
+      const v128_t blue_alpha_0 =
+          wasm_i8x16_shuffle(blue, opaque, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+      const v128_t blue_alpha_8 = wasm_i8x16_shuffle(blue, opaque, 8, 24, 9, 25, 10, 26, 11, 27, 12,
+                                                     28, 13, 29, 14, 30, 15, 31);
+      std::uint8_t* out = rgba + 4 * i;
+      wasm_v128_store(out, wasm_i16x8_shuffle(red_green_0, blue_alpha_0, 0, 8, 1, 9, 2, 10, 3, 11));
+      wasm_v128_store(out + 16,
+                      wasm_i16x8_shuffle(red_green_0, blue_alpha_0, 4, 12, 5, 13, 6, 14, 7, 15));
+      wasm_v128_store(out + 32,
+                      wasm_i16x8_shuffle(red_green_8, blue_alpha_8, 0, 8, 1, 9, 2, 10, 3, 11));
+      wasm_v128_store(out + 48,
+                      wasm_i16x8_shuffle(red_green_8, blue_alpha_8, 4, 12, 5, 13, 6, 14, 7, 15));
+    }
+  }
+#else
+  (void)sixteen_colours;
+#endif
+  for (; i < count; ++i)
+    std::copy_n(colours[pixels[i]].data(), 4, rgba + 4 * i);
+}
+
+// Rows of the canvas as the page's canvas takes them. Indexed pixels go through their
+// palette; direct colour through the bitmap library's conversion to 32 bits (blue, green,
+// red, unused), reordered. Returns false when there is no memory for the rows.
 bool rgba_rows(const Bitmap& canvas, std::span<const std::uint8_t> part, std::int32_t rows,
                ByteBuffer& rgba) {
   const std::size_t pixels =
@@ -151,15 +205,13 @@ bool rgba_rows(const Bitmap& canvas, std::span<const std::uint8_t> part, std::in
       return false;
     }
     // An index beyond the palette is black, as in a BMP file.
-    std::array<std::array<std::uint8_t, 4>, 256> colours;
+    std::array<Rgba, 256> colours;
     colours.fill({0, 0, 0, 255});
     for (std::size_t i = 0; i < canvas.palette.size() && i < colours.size(); ++i) {
       const PaletteEntry& entry = canvas.palette[i];
       colours[i] = {entry.red, entry.green, entry.blue, 255};
     }
-    for (std::size_t i = 0; i < pixels; ++i) {
-      std::copy_n(colours[part[i]].data(), 4, rgba.data() + i * 4);
-    }
+    indexed_to_rgba(colours, canvas.palette.size() <= 16, part.data(), pixels, rgba.data());
     return true;
   }
   if (convert_bit_count(canvas.width, rows, canvas.bit_count, canvas.palette, part, 32, {},
@@ -173,9 +225,9 @@ bool rgba_rows(const Bitmap& canvas, std::span<const std::uint8_t> part, std::in
   return true;
 }
 
-// Hands the drawn canvas to the page a few rows at a time. Returns false when there is no
-// memory for the rows.
-bool show_map(int continent, const Bitmap& canvas, ByteBuffer& rgba) {
+// Hands the drawn canvas to the page a few rows at a time; with to_page false, only makes the
+// rows. Returns false when there is no memory for the rows.
+bool show_map(int continent, const Bitmap& canvas, ByteBuffer& rgba, bool to_page = true) {
   const auto row_bytes = static_cast<std::size_t>(canvas.width) *
                          static_cast<std::size_t>(bytes_per_pixel(canvas.bit_count));
   const std::span<const std::uint8_t> pixels(canvas.pixels);
@@ -184,9 +236,35 @@ bool show_map(int continent, const Bitmap& canvas, ByteBuffer& rgba) {
     const std::span<const std::uint8_t> part = pixels.subspan(
         static_cast<std::size_t>(top) * row_bytes, static_cast<std::size_t>(rows) * row_bytes);
     if (!rgba_rows(canvas, part, rows, rgba)) return false;
-    web_show_map_rows(continent + 1, canvas.width, canvas.height, top, rows, rgba.data());
+    if (to_page)
+      web_show_map_rows(continent + 1, canvas.width, canvas.height, top, rows, rgba.data());
   }
   return true;
+}
+
+// Draws four blank maps of the PC-98 edition's size as draw_maps does, without a line, a file
+// or a call into the page. A new module compiles each function when it is first called, and
+// without optimising it, and is given each page of its memory when it first touches it: done
+// once when the module starts, this lets a user's first maps be drawn by optimised code in
+// memory that the module already has.
+void prepare() {
+  const EditionTraits& traits = edition_traits(GameEdition::kPc98);
+  const std::array<PaletteEntry, 16> palette{};
+  ShapeSet shapes;
+  Bitmap canvas;
+  if (make_tile_sheet(shapes, traits.tile_size, kShapeBitmapTileRows, 4, palette) < 0 ||
+      make_canvas(canvas, shapes) < 0) {
+    return;
+  }
+  const MapData maps{};
+  std::array<ByteBuffer, kContinentCount> files;
+  ByteBuffer rgba;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const int continent = static_cast<int>(i);
+    render_map(canvas, shapes, continents[i], continent_map(maps, continent), *traits.cell_to_tile);
+    if (!show_map(continent, canvas, rgba, false) || encode_map_bitmap(canvas, files[i]) < 0)
+      return;
+  }
 }
 
 // fdmosaic (PC-98) or dirmosaic (DOS): the tiles (a shape bitmap's when one was given), the
@@ -247,13 +325,9 @@ int check_shapes() {
 
 // shapesheet: the edition's own tiles as a shape bitmap of 16 x 4 tiles.
 int make_sheet(GameEdition edition) {
-  const EditionBytes data = edition_bytes(edition);
   ShapeSet tiles;
-  const int tile_count = load_edition_tiles(data, tiles);
-  if (tile_count < 0) return 1;
   Bitmap sheet;
-  if (make_shape_sheet(sheet, tiles, tile_count) < 0) return 1;
-  std::printf("[%d tiles of %d x %d]\n", tile_count, tiles.tile_width, tiles.tile_height);
+  if (make_edition_sheet(edition_bytes(edition), tiles, sheet) < 0) return 1;
   const char* name = edition == GameEdition::kDos ? kDosSheetName : kPc98SheetName;
   ByteBuffer file;
   if (encode_map_bitmap(sheet, file) < 0) {
@@ -479,6 +553,17 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* web_add_file(int role, const char* name, std:
     std::fflush(stdout);
     return nullptr;
   }
+}
+
+// Run once when the module starts, before any job: see prepare. Prints nothing unless memory
+// runs out.
+EMSCRIPTEN_KEEPALIVE void web_prepare() {
+  try {
+    prepare();
+  } catch (const std::bad_alloc&) {
+    std::printf("error: memory exhausted!\n");
+  }
+  std::fflush(stdout);
 }
 
 // Forgets every file handed over.

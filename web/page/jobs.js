@@ -178,7 +178,9 @@
         const edited = S.editTarget(state.data);
         downloads.add('import', S.baseName(edited.name), edited.bytes, 'application/octet-stream');
       }
-      for (const file of mapFiles) downloads.add('map-bmp', file.name, file.bytes, 'image/bmp');
+      // The map links now, their files once the maps are on the screen: a link's Blob copies
+      // its file, which is time the maps would wait for.
+      const mapLinks = mapFiles.map((file) => downloads.add('map-bmp', file.name, null));
       mapNames = mapFiles.map((file) => file.name);
       for (const kind of kExtraKinds) downloads.empty(kind);
       // The palette of the tiles drawn, before the maps come into view below the bar it is in.
@@ -192,6 +194,10 @@
       // For the benchmark and the tests: the maps drawn and shown.
       await nextFrame();
       performance.mark('mosaic:maps-drawn');
+      if (mine === generation) {
+        mapFiles.forEach((file, i) =>
+          downloads.setBlob(mapLinks[i], new Blob([file.bytes], { type: 'image/bmp' })));
+      }
       document.body.dataset.drawn = String(mine);
       const cells = await guarded((s) => s.cellCodes(cellSize.columns, cellSize.rows));
       if (cells && mine === generation) setState(S.withCells(state, cells));

@@ -1,8 +1,9 @@
 // The page's module under node, from bytes, against the native programs on the same files:
 // the maps of both editions' demo data, of the demo image in every container and with shape
 // bitmaps; the tile sheets; the Tiled export; the import of edited maps into the data and into
-// the image in every container, and mapedit's refusals; memory running out; and a module that
-// stopped being replaced.
+// the image in every container, and mapedit's refusals; memory running out; a module that
+// stopped being replaced; and a new module, which draws blank maps when it starts, saying
+// nothing.
 'use strict';
 
 const assert = require('node:assert');
@@ -11,8 +12,8 @@ const path = require('node:path');
 const { describe, it, before } = require('node:test');
 
 const {
-  Role, Edition, ModuleStopped, runNative, tempDir, place, fixture, listFiles, readBytes,
-  startSession, inputs, assertOutputsEqual,
+  Role, Edition, ModuleStopped, Session, webBuildDir, runNative, tempDir, place, fixture, listFiles,
+  readBytes, startSession, inputs, assertOutputsEqual,
 } = require('./support.js');
 
 const kMapFiles = ['ov.1.Lands_of_Maelis.bmp', 'ov.2.Lands_of_the_Thornreach.bmp',
@@ -73,23 +74,82 @@ async function assertSameSheet(demo, sheetName) {
   if (native.status === 0) assertOutputsEqual(web.outputs, demo.dir, [sheetName], 'shapesheet');
 }
 
-describe('the maps of the demo data', () => {
-  it('PC-98: fdmosaic\'s lines and files, every row of each map shown once', async () => {
-    const shown = [];
-    session.onMapRows = (continent, width, height, top, rows, rgba) => {
-      assert.equal(rgba.length, width * rows * 4);
-      shown.push([continent, width, height, top, rows]);
-    };
-    try {
-      await assertSameDrawing(pc98Demo());
-    } finally {
-      session.onMapRows = null;
+// The pixels of an indexed BMP file (1, 4 or 8 bits) as the page's canvas takes them: RGBA,
+// top row first, alpha opaque; null for other bit counts.
+function rgbaOfBmp(bytes) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const offset = view.getUint32(10, true);
+  const width = view.getInt32(18, true);
+  const height = view.getInt32(22, true);
+  const bits = view.getUint16(28, true);
+  if (bits > 8) return null;
+  const stride = Math.ceil((width * bits) / 32) * 4;
+  const rgba = new Uint8Array(width * height * 4);
+  for (let y = 0; y < height; ++y) {
+    const row = offset + (height - 1 - y) * stride;
+    for (let x = 0; x < width; ++x) {
+      const bit = x * bits;
+      const index = (bytes[row + (bit >> 3)] >> (8 - bits - (bit & 7))) & ((1 << bits) - 1);
+      const entry = 54 + 4 * index;
+      const at = (y * width + x) * 4;
+      rgba[at] = bytes[entry + 2];
+      rgba[at + 1] = bytes[entry + 1];
+      rgba[at + 2] = bytes[entry];
+      rgba[at + 3] = 255;
     }
+  }
+  return rgba;
+}
+
+// assertSameDrawing with the rows that the module hands to the page put together: every row
+// of each map once, in order, and the map of an indexed BMP file showing that file's pixels.
+async function assertShownAsDrawn(demo, shape) {
+  const shown = [];
+  session.onMapRows = (continent, width, height, top, rows, rgba) => {
+    assert.equal(rgba.length, width * rows * 4);
+    shown[continent] = shown[continent] || { width, height, rgba: new Uint8Array(width * height * 4), next: 0 };
+    const map = shown[continent];
+    assert.deepEqual([width, height, top], [map.width, map.height, map.next]);
+    map.rgba.set(rgba, top * width * 4);
+    map.next = top + rows;
+  };
+  try {
+    await assertSameDrawing(demo, shape);
+  } finally {
+    session.onMapRows = null;
+  }
+  for (let continent = 1; continent <= 4; ++continent) {
+    const map = shown[continent];
+    assert.equal(map.next, map.height);
+    const file = rgbaOfBmp(readBytes(path.join(demo.dir, kMapFiles[continent - 1])));
+    if (file) assert.ok(Buffer.from(map.rgba).equals(Buffer.from(file)), `map ${continent}'s pixels`);
+  }
+  return shown;
+}
+
+describe('a new module', () => {
+  it('draws its blank maps when it starts without a line, a file or a row for the page', async () => {
+    const printed = [];
+    const shown = [];
+    const fresh = new Session({
+      createModule: require(path.join(webBuildDir, 'mosaic_web.js')),
+      wasmBinary: fs.readFileSync(path.join(webBuildDir, 'mosaic_web.wasm')),
+      print: (line) => printed.push(line),
+      onMapRows: (...args) => shown.push(args),
+    });
+    await fresh.start();
+    assert.deepEqual(printed, []);
+    assert.deepEqual(shown, []);
+    assert.equal(fresh.module._web_output_count(), 0);
+    assert.deepEqual(fresh.cell(1, 0, 0), { code: -1, land: '' });
+  });
+});
+
+describe('the maps of the demo data', () => {
+  it('PC-98: fdmosaic\'s lines and files, every row of each map shown once with its pixels', async () => {
+    const shown = await assertShownAsDrawn(pc98Demo());
     for (let continent = 1; continent <= 4; ++continent) {
-      const calls = shown.filter((call) => call[0] === continent);
-      assert.deepEqual(calls.map((call) => [call[1], call[2]]).slice(0, 1), [[2688, 2496]]);
-      assert.equal(calls.reduce((sum, call) => sum + call[4], 0), 2496);
-      calls.forEach((call, i) => assert.equal(call[3], i === 0 ? 0 : calls[i - 1][3] + calls[i - 1][4]));
+      assert.deepEqual([shown[continent].width, shown[continent].height], [2688, 2496]);
     }
   });
 
@@ -169,10 +229,10 @@ describe('the demo image in every container', () => {
 
 describe('shape bitmaps', () => {
   for (const name of listFiles(fixture('shapes'))) {
-    it(`${name}: fdmosaic -s and dirmosaic -s`, async () => {
+    it(`${name}: fdmosaic -s and dirmosaic -s, and the maps shown`, async () => {
       const shape = { name, path: fixture('shapes', name) };
-      await assertSameDrawing(pc98Demo(), shape);
-      await assertSameDrawing(dosDemo(), shape);
+      await assertShownAsDrawn(pc98Demo(), shape);
+      await assertShownAsDrawn(dosDemo(), shape);
     });
   }
 
