@@ -9,8 +9,10 @@
 //     300 ms for the demo image (each run in a fresh tab of one browser); the same in Firefox
 //     ESR, for the record;
 //   - the module's part of a painting stroke of 100 cells under node: the cells set in the
-//     edit and each handed over as RGBA, copied into a map's pixels as a canvas takes them
-//     (the page's part, the stroke shown within 50 ms of its last move, is the browser's).
+//     edit and each handed over as RGBA, copied into a map's pixels as a canvas takes them;
+//   - a painting stroke of 100 cells in the page, in headless Chromium and Firefox ESR: shown
+//     within 50 ms of its last move (from the last pointermove event's time to the end of the
+//     first frame after the last cell was put on its canvas).
 // Each browser run is also split into the page's parts, by wrappers that the benchmark puts
 // around the browser's and the page's functions before the page runs (the page is not changed
 // for it): reading the file, handing it to the module, the module's job, painting the rows
@@ -20,7 +22,7 @@
 // Run from the repository root after the web build, the native build with tests (for
 // make_web_fixtures) and the bench build:
 //   node bench/web_page.js [ROUNDS] [PART ...]
-// PART: size, module, browser or stroke (all of them when none is named).
+// PART: size, module, browser, stroke or paint (all of them when none is named).
 // Environment: MOSAIC_WEB_BUILD_DIR (build/web/web), MOSAIC_HOST_BUILD_DIR (build/release),
 // MOSAIC_BENCHMARKS (build/bench/bench/mosaic_benchmarks; the native job is left out when it
 // is missing), MOSAIC_CHROMIUM (/usr/bin/chromium), MOSAIC_FIREFOX (/usr/bin/firefox-esr; its
@@ -37,7 +39,7 @@ const support = require('../web/tests/support.js');
 const puppeteer = require('../web/node_modules/puppeteer-core');
 
 const rounds = Number(process.argv[2] || 15);
-const parts = process.argv.length > 3 ? process.argv.slice(3) : ['size', 'module', 'browser', 'stroke'];
+const parts = process.argv.length > 3 ? process.argv.slice(3) : ['size', 'module', 'browser', 'stroke', 'paint'];
 const { segmentCells } = require('../web/page/stroke_walk.js');
 
 function median(values) {
@@ -359,6 +361,98 @@ async function strokeCost(label) {
               `in ten moves of ten cells ${summary(await measure(10))}`);
 }
 
+// Strokes of 100 cells painted with the mouse on the first map of the PC-98 demo image in the
+// page, in a headless browser (chromium or firefox): from the diagonal's first cell to its last
+// in one move (every cell walked after the last move), or in ten moves of ten cells; each
+// stroke another land, so that every cell changes, and the next one only once the page is
+// done with the last (its links made again). For each stroke: from the last pointermove
+// event's time to the last cell put on its canvas (the page's work), and to the end of the
+// first frame after it (on screen).
+async function paintStrokes(browserName) {
+  const browser = await puppeteer.launch({ headless: true, ...kBrowsers[browserName]() });
+  const results = {};
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1366, height: 900 });
+    // The times of the pointer's moves, of each putImageData, and of the end of the first frame
+    // after each run of them.
+    await page.evaluateOnNewDocument(() => {
+      self.strokeTimes = { moves: [], puts: [], frames: [] };
+      document.addEventListener('pointermove', (event) => self.strokeTimes.moves.push(event.timeStamp), true);
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      let waiting = false;
+      CanvasRenderingContext2D.prototype.putImageData = function putImageData(...args) {
+        put.apply(this, args);
+        self.strokeTimes.puts.push(performance.now());
+        if (!waiting) {
+          waiting = true;
+          requestAnimationFrame(() => setTimeout(() => {
+            waiting = false;
+            self.strokeTimes.frames.push(performance.now());
+          }, 0));
+        }
+      };
+    });
+    await page.goto(`file://${path.join(support.webBuildDir, 'mosaic.html')}`);
+    await page.waitForFunction(() => self.mosaicPage && document.body.dataset.busy === undefined);
+    await (await page.$('#disk')).uploadFile(support.fixture('demo', 'OV_Orvane.fdi'));
+    const idle = () => page.waitForFunction(() => document.body.dataset.busy === undefined &&
+      document.body.dataset.drawn !== undefined && document.body.dataset.ready === document.body.dataset.drawn,
+    { timeout: 60000 });
+    await idle();
+    // The diagonal from cell (5, 5) to cell (64, 45): 59 + 40 + 1 = 100 cells, its middle in the
+    // middle of the window below the bar.
+    const [from, to] = await page.evaluate(() => {
+      const canvas = document.querySelector('canvas[data-map="1"]');
+      const bar = document.querySelector('.toolbar').offsetHeight;
+      let rect = canvas.getBoundingClientRect();
+      window.scrollBy(0, rect.top + (25.5 * rect.height) / 78 - (bar + innerHeight) / 2);
+      rect = canvas.getBoundingClientRect();
+      return [[5.4, 5.6], [64.6, 45.4]].map(([x, y]) =>
+        [Math.round(rect.left + (x * rect.width) / 84), Math.round(rect.top + (y * rect.height) / 78)]);
+    });
+    for (const moves of [1, 10]) {
+      const shown = [];
+      const work = [];
+      for (let run = 0; run <= rounds; ++run) {
+        await page.click(`#palette button[data-code="${4 + (run % 2)}"]`);
+        await page.evaluate(() => {
+          self.strokeTimes = { moves: [], puts: [], frames: [] };
+        });
+        const drawn = await page.evaluate(() => document.body.dataset.drawn);
+        await page.mouse.move(from[0], from[1]);
+        await page.mouse.down();
+        for (let i = 1; i <= moves; ++i) {
+          await page.mouse.move(from[0] + ((to[0] - from[0]) * i) / moves, from[1] + ((to[1] - from[1]) * i) / moves);
+        }
+        await page.mouse.up();
+        await page.waitForFunction((drawn) => document.body.dataset.drawn !== drawn, { timeout: 60000 }, drawn);
+        await idle();
+        const times = await page.evaluate(() => self.strokeTimes);
+        const lastMove = Math.max(...times.moves);
+        const lastPut = Math.max(...times.puts);
+        const frame = times.frames.find((time) => time >= lastPut);
+        const painted = await page.evaluate(() => document.querySelector('#shown').textContent);
+        if (times.puts.length < 100 || frame === undefined) {
+          throw new Error(`a stroke drew ${times.puts.length} cells (${painted})`);
+        }
+        if (run === 0) continue;  // the first: the edit opened, the page's code warmed up
+        work.push(lastPut - lastMove);
+        shown.push(frame - lastMove);
+      }
+      results[moves] = { work, shown };
+    }
+  } finally {
+    await browser.close();
+  }
+  for (const moves of [1, 10]) {
+    const { work, shown } = results[moves];
+    const how = moves === 1 ? 'in one move' : 'in ten moves of ten cells';
+    console.log(`${browserName}, a stroke of 100 cells ${how}, from its last move: cells drawn ` +
+                `${summary(work)}; on screen ${summary(shown)}`);
+  }
+}
+
 (async () => {
   if (parts.includes('size')) pageSize();
   if (parts.includes('module')) {
@@ -368,6 +462,10 @@ async function strokeCost(label) {
   if (parts.includes('stroke')) {
     await strokeCost('pc98');
     await strokeCost('dos');
+  }
+  if (parts.includes('paint')) {
+    await paintStrokes('chromium');
+    await paintStrokes('firefox');
   }
   if (!parts.includes('browser')) return;
   for (const name of (process.env.MOSAIC_BROWSERS || 'chromium,firefox').split(',')) {

@@ -286,16 +286,21 @@ TEST(OpenMapEdit, OpensAsMapeditImportDoes) {
   EXPECT_EQ(from_files.maps, maps);
 
   const Bytes volume(pc98.file.begin() + kFdiHeaderBytes, pc98.file.end());
-  const Bytes d88 = build_d88(disk_from_volume(volume, pc98.layout));
+  // A D88 image goes back in its own container; one whose header marks it write-protected
+  // is refused as mapedit import refuses it.
+  Bytes d88 = build_d88(disk_from_volume(volume, pc98.layout));
   EditionBytes data;
   data.disk_image = d88;
   data.disk_image_name = "game.d88";
   MapEdit edit;
+  ASSERT_EQ(open_map_edit(data, edit), 0);
+  EXPECT_EQ(edited_file(edit), d88);
+  d88[0x1A] = 0x10;  // the header's write-protect flag
+  data.disk_image = d88;
   testing::internal::CaptureStdout();
   EXPECT_EQ(open_map_edit(data, edit), -1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "error: 'game.d88' is a D88 image, which can't be written back: convert it to FDI or "
-            "raw\n");
+            "error: 'game.d88' is write-protected (its D88 header says so)\n");
 
   EditionBytes short_map;
   short_map.edition = GameEdition::kDos;

@@ -11,7 +11,7 @@
 
   // The groups in the order they are listed.
   const kGroups = {
-    import: 'The edited game data, as mapedit import writes it (not yet saved):',
+    import: 'The edited game data, as mapedit import writes the same edit:',
     'map-bmp': 'The maps, as fdmosaic and dirmosaic write them:',
     'map-png': 'The maps as PNG:',
     sheet: 'The tile sheet, as shapesheet writes it:',

@@ -4,13 +4,21 @@
 // come from it; a refused candidate is reported and dropped, and the record shown stays.
 // Jobs run one after another, never two at once. Two changes need no job: going back to the
 // game's tiles before any game data, and the edited data's link followed.
+//
+// Painting changes the record too, step by step: the cells a stroke sets are drawn at once
+// and go into the record's cells, and when the stroke (or an undo or a redo) ends, the edited
+// file takes the place of the one shown. Painting waits while a job the user asked for runs
+// (it would replace the maps), and such a job waits for the stroke under way to end. The links
+// are made after the maps, and made again after each step, a moment after the last.
 (function (root, define) {
   if (typeof module === 'object' && module.exports) {
-    module.exports = define(require('../mosaic_session.js'), require('./state.js'));
+    module.exports = define(require('../mosaic_session.js'), require('./state.js'),
+                            require('./editing.js'));
   } else {
-    (root.MosaicPage = root.MosaicPage || {}).jobs = define(root.MosaicSession, root.MosaicPage.state);
+    (root.MosaicPage = root.MosaicPage || {}).jobs = define(root.MosaicSession, root.MosaicPage.state,
+                                                            root.MosaicPage.editing);
   }
-})(typeof self !== 'undefined' ? self : this, function (MosaicSession, S) {
+})(typeof self !== 'undefined' ? self : this, function (MosaicSession, S, E) {
   'use strict';
 
   const { ModuleStopped, Role, Edition } = MosaicSession;
@@ -29,6 +37,9 @@
 
   // The links made after the maps.
   const kExtraKinds = ['map-png', 'sheet', 'tiled'];
+  // After a painted step, the links are made again once no step came for this long (ms): a
+  // user who paints stroke after stroke is not slowed down by files nobody asked for yet.
+  const kLinksAfterStep = 400;
 
   function errorText(error) {
     return error && error.message ? error.message : String(error);
@@ -36,18 +47,31 @@
 
   // session: the module's (mosaic_session.js); messages, view, painter, downloads: the page's
   // parts; zip(entries): a zip file's bytes; cellSize: {columns, rows} of a map;
-  // onChange(state): the record shown was replaced.
-  function createJobs({ session, messages, view, painter, downloads, zip, cellSize, onChange }) {
+  // onChange(state): the record shown was replaced; onDrawn(tiles): maps were drawn, with the
+  // tile of each code (the session's codeTiles); settle(): resolves once no stroke is under way;
+  // ask(text, yes, no): the page's question, resolving to whether the user answered yes.
+  function createJobs({ session, messages, view, painter, downloads, zip, cellSize, onChange,
+                        onDrawn, settle, ask: question }) {
     let state = S.emptyState();
     // Counts the records shown; the body's data-drawn and data-ready name the one whose maps,
     // and then whose every link, are ready.
     let generation = 0;
-    // Counts what the user asked for: links still being made for an earlier request stop.
+    // The jobs the user asked for, queued or under way: links being made stop for them.
     let asked = 0;
     let busy = Promise.resolve();
     let pending = 0;
     // The map files of the record shown, whose PNG twins are made from the canvases.
     let mapNames = [];
+    // The links of a record: for which generation they are made or being made, whether their
+    // jobs go without their lines (after a painted step), and the wait before them.
+    let linksFor = null;
+    let linksQuiet = false;
+    let linksTimer = null;
+    // The edit that painting and imports change, and the module of the last drawing (a new
+    // module has none to draw painted cells with).
+    const edit = E.createEdit(session, cellSize.columns);
+    let drawnIn = null;
+    let opening = null;
 
     function setState(next) {
       state = next;
@@ -84,9 +108,19 @@
       }
     }
 
+    // A job the user asked for: after the stroke under way, and then the links of the record
+    // shown made again if it stopped them.
     function ask(work) {
       ++asked;
-      return queue(work);
+      return queue(async () => {
+        try {
+          await settle();
+          return await work();
+        } finally {
+          --asked;
+          if (asked === 0 && state.data && linksFor !== generation) scheduleLinks(linksQuiet);
+        }
+      });
     }
 
     // Runs a job of the session; a module that stopped is reported and replaced by the next job.
@@ -105,9 +139,10 @@
       }
     }
 
-    // A program's job announced by its line: its result when it succeeded, else null.
-    async function runJob(announcement, job) {
-      messages.announce(announcement);
+    // A program's job announced by its line (quiet: the line and the job's lines shown only if
+    // it fails): its result when it succeeded, else null.
+    async function runJob(announcement, job, { quiet = false } = {}) {
+      messages.announce(announcement, { quiet });
       const result = await guarded(job);
       messages.finish(result ? result.status : 1);
       return result && result.status === 0 ? result : null;
@@ -132,8 +167,12 @@
     }
 
     async function accept(candidate, mapFiles, painted, note) {
+      // Other game data ends the edit of the data shown, and its steps.
+      if (!state.data || candidate.data.original !== state.data.original) edit.close();
       setState(candidate);
+      drawnIn = session.module;
       const mine = ++generation;
+      cancelLinks();
       downloads.clear();
       if (S.isEdited(state)) {
         const edited = S.editTarget(state.data);
@@ -144,6 +183,9 @@
       const mapLinks = mapFiles.map((file) => downloads.add('map-bmp', file.name, null));
       mapNames = mapFiles.map((file) => file.name);
       for (const kind of kExtraKinds) downloads.empty(kind);
+      // The palette of the tiles drawn, before the maps come into view below the bar it is in.
+      const tiles = await guarded((s) => s.codeTiles());
+      onDrawn(tiles || []);
       view.showMaps(painted.canvases);
       if (painted.failed) {
         messages.say('error: the maps are too large for this browser to show; their files are below');
@@ -160,45 +202,87 @@
       const cells = await guarded((s) => s.cellCodes(cellSize.columns, cellSize.rows));
       if (cells && mine === generation) setState(S.withCells(state, cells));
       if (note) messages.say(note);
-      await makeExtras(mine);
+      scheduleLinks(false);
     }
 
-    // The candidate's job failed: what is still shown is said, and the links that the job
-    // interrupted are made again.
+    // The candidate's job failed: what is still shown is said (the links that the job
+    // interrupted are made again after it).
     async function refuse() {
       const line = S.stillInForce(state);
       if (line) messages.say(line);
       messages.bringIntoView();
-      if (state.data && document.body.dataset.ready !== String(generation)) {
-        await makeExtras(generation);
-      }
+    }
+
+    // --- the links -------------------------------------------------------------------------
+
+    // The links of the record shown made, from now or after a wait (ms); quiet: their jobs'
+    // lines shown only if one fails.
+    function scheduleLinks(quiet, wait = 0) {
+      cancelLinks();
+      const mine = generation;
+      linksFor = mine;
+      linksQuiet = quiet;
+      begin();
+      linksTimer = setTimeout(() => {
+        linksTimer = null;
+        makeLinks(mine, quiet).catch((error) => {
+          messages.say(`error: ${errorText(error)}`);
+        }).finally(end);
+      }, wait);
+    }
+
+    function cancelLinks() {
+      if (linksTimer === null) return;
+      clearTimeout(linksTimer);
+      linksTimer = null;
+      linksFor = null;
+      end();
     }
 
     // The links made after the maps: PNG files, the tile sheet (shapesheet) and the Tiled
-    // files (mapedit export, zipped). They stop when the user asks for something else.
-    async function makeExtras(mine) {
-      const ticket = asked;
-      const stale = () => ticket !== asked || mine !== generation;
-      for (const kind of kExtraKinds) downloads.empty(kind);
-      const pngLinks = mapNames.map((name) =>
-        downloads.add('map-png', name.replace(/\.bmp$/i, '.png'), null));
+    // files (mapedit export, zipped), and after a painted step the BMP maps too. They stop
+    // when the user asks for something else (whose end starts them again) or a step changes
+    // the maps.
+    async function makeLinks(mine, quiet) {
+      const stale = () => mine !== generation || asked > 0;
+      const stop = () => {
+        if (linksFor === mine) linksFor = null;
+      };
+      if (stale()) return stop();
       const shown = state;
       const edition = shown.data.edition;
       const source = `${S.isEdited(shown) ? 'the edited ' : ''}${S.sourceName(shown.data)}`;
+      for (const kind of kExtraKinds) downloads.empty(kind);
+      const pngLinks = mapNames.map((name) =>
+        downloads.add('map-png', name.replace(/\.bmp$/i, '.png'), null));
+      if (quiet) {
+        // The maps' BMP files of the painted data: its maps drawn again, unseen.
+        await nextFrame();
+        if (stale()) return stop();
+        const program = edition === Edition.pc98 ? 'fdmosaic' : 'dirmosaic';
+        const drawn = await runJob(`${program}: ${S.describe(shown)}`, (s) =>
+          s.run('draw', edition, S.jobFiles(shown, { withShapeBitmap: true }), { show: false }), { quiet });
+        if (stale()) return stop();
+        if (!drawn) downloads.remove('map-bmp');
+        for (const file of drawn ? drawn.outputs : []) {
+          const link = document.querySelector(`#downloads a[data-kind="map-bmp"][data-file="${file.name}"]`);
+          if (link) downloads.setBlob(link, new Blob([file.bytes], { type: 'image/bmp' }));
+        }
+      }
       await nextFrame();
-      if (stale()) return;
+      if (stale()) return stop();
       const sheet = await runJob(`shapesheet: the tiles of ${source}`, (s) =>
-        s.run('sheet', edition, S.jobFiles(shown)));
-      if (stale()) return;
+        s.run('sheet', edition, S.jobFiles(shown)), { quiet });
+      if (stale()) return stop();
       if (!sheet) downloads.remove('sheet');
       for (const file of sheet ? sheet.outputs : []) {
         downloads.add('sheet', file.name, file.bytes, 'image/bmp');
       }
       await nextFrame();
-      if (stale()) return;
+      if (stale()) return stop();
       const tiled = await runJob(`mapedit export: the Tiled maps of ${source}`, (s) =>
-        s.run('export', edition, S.jobFiles(shown)));
-      if (stale()) return;
+        s.run('export', edition, S.jobFiles(shown)), { quiet });
+      if (stale()) return stop();
       if (!tiled) downloads.remove('tiled');
       if (tiled) {
         const entries = {};
@@ -210,18 +294,160 @@
         const canvas = document.querySelector(`canvas[data-map="${i + 1}"]`);
         if (!canvas) continue;
         const blob = await new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
-        if (stale()) return;
+        if (stale()) return stop();
         if (blob) downloads.setBlob(pngLinks[i], blob);
       }
       document.body.dataset.ready = String(mine);
+      return undefined;
+    }
+
+    // --- the edit: painting and its steps ---------------------------------------------------
+
+    // Whether a stroke may start: maps are shown and no job the user asked for is queued or
+    // under way.
+    function canPaint() {
+      return Boolean(state.data && state.cells) && asked === 0;
+    }
+
+    // Opens the edit of the data shown, unless it is open: as mapedit import opens the data,
+    // whose refusal (a write-protected image, ...) is said with its lines. In a new module the
+    // maps shown are drawn again, unseen, so that painted cells are drawn as they are. Resolves
+    // to whether the edit is open.
+    function openEdit() {
+      if (edit.isOpenFor(state.data)) return Promise.resolve(true);
+      if (!state.data) return Promise.resolve(false);
+      if (!opening) {
+        let opened = false;
+        opening = queue(async () => {
+          opened = await openEditNow();
+        }).then(() => {
+          opening = null;
+          return opened;
+        });
+      }
+      return opening;
+    }
+
+    async function openEditNow() {
+      const shown = state;
+      if (!shown.data) return false;
+      if (edit.isOpenFor(shown.data)) return true;
+      const target = S.editTarget(shown.data).name;
+      const opened = await runJob(`mapedit import: painting the maps of ${target}`,
+        async () => ({ status: await edit.open(shown) }), { quiet: true });
+      if (!opened) {
+        await refuse();
+        return false;
+      }
+      if (drawnIn !== session.module) {
+        const program = shown.data.edition === Edition.pc98 ? 'fdmosaic' : 'dirmosaic';
+        const drawn = await runJob(`${program}: ${S.describe(shown)}`, (s) =>
+          s.run('draw', shown.data.edition, S.jobFiles(shown, { withShapeBitmap: true }), { show: false }),
+        { quiet: true });
+        if (!drawn) {
+          edit.close();
+          await refuse();
+          return false;
+        }
+        drawnIn = session.module;
+      }
+      return true;
+    }
+
+    // Sets cells ([{continent, x, y, code}]) in the edit, opened first when it is not, and
+    // draws them: the record's cells follow. Their changes, or null when the edit took none
+    // (said in the messages; cells the module drew before it stopped are drawn as they stand).
+    async function paint(cells) {
+      if (!(await openEdit())) return null;
+      const result = await guarded(() => edit.set(cells));
+      if (!result) {
+        redrawCells(cells);
+        return null;
+      }
+      setState(S.withCellChanges(state, result.changes, cellSize.columns));
+      return result.changes;
+    }
+
+    // Cells drawn again as the edit holds them, after a module that stopped while it drew them.
+    function redrawCells(cells) {
+      openEdit().then((open) => (open ? guarded((s) => s.showCells(cells)) : null));
+    }
+
+    // The cells of a stroke set, ending it: one step that can be undone, and the edited file
+    // made, which the record shown and the downloads then hold. Whether it is done; when the
+    // file cannot be made (said), the stroke's cells are set back.
+    async function endStroke(changes) {
+      if (!changes.some((change) => change.before !== change.after)) return false;
+      if (await showStep()) {
+        edit.push(changes);
+        return true;
+      }
+      const back = changes.slice().reverse().map(({ continent, x, y, before }) => ({ continent, x, y, code: before }));
+      const result = await guarded(() => edit.set(back));
+      if (result) setState(S.withCellChanges(state, result.changes, cellSize.columns));
+      return false;
+    }
+
+    // The last step undone, or the last undone redone, as a step of its own.
+    function undo() {
+      return moveStep(() => edit.undo(), () => edit.redo());
+    }
+
+    function redo() {
+      return moveStep(() => edit.redo(), () => edit.undo());
+    }
+
+    async function moveStep(move, back) {
+      if (!(await openEdit())) return false;
+      const result = await guarded(move);
+      if (!result) return false;
+      setState(S.withCellChanges(state, result.changes, cellSize.columns));
+      if (await showStep()) return true;
+      const undone = await guarded(back);
+      if (undone) setState(S.withCellChanges(state, undone.changes, cellSize.columns));
+      return false;
+    }
+
+    // The edited file of the edit as it stands made, and with it the record shown: the maps
+    // on the canvases are already its maps; its links are made again a moment later.
+    async function showStep() {
+      const target = S.editTarget(state.data).name;
+      const made = await runJob(`mapedit import: the painted cells into ${target}`, () => edit.file(),
+                                { quiet: true });
+      if (!made) return false;
+      setState(S.withCells(S.withEdit(state, made.outputs[0].bytes, session.changedCells()), state.cells));
+      const mine = ++generation;
+      cancelLinks();
+      downloads.clear();
+      downloads.add('import', S.baseName(target), made.outputs[0].bytes, 'application/octet-stream');
+      for (const name of mapNames) downloads.add('map-bmp', name, null);
+      for (const kind of kExtraKinds) downloads.empty(kind);
+      document.body.dataset.drawn = String(mine);
+      scheduleLinks(true, kLinksAfterStep);
+      return true;
     }
 
     // --- what the user asks for ------------------------------------------------------------
 
     // Game data chosen: edition and its files ({role, name, bytes}). Its maps drawn with the
-    // shape bitmap in force take the place of those shown, and end an edited state.
+    // shape bitmap in force take the place of those shown, and end an edited state: when the
+    // edit is not saved, after the user said so.
     function openData(edition, files) {
-      return ask(() => draw(S.withData(state, S.gameData(edition, files))));
+      return ask(async () => {
+        const candidate = S.withData(state, S.gameData(edition, files));
+        if (S.isUnsaved(state)) {
+          const edited = S.baseName(state.data.edited.name);
+          const other = S.sourceName(candidate.data);
+          const yes = await question(
+            `The edited ${edited} is not saved [${state.data.edited.changed} cells changed]. ` +
+            `Open ${other} instead, and lose the edit?`, `Open ${other}`, `Keep the edited ${edited}`);
+          if (!yes) {
+            messages.say(`kept the edited ${edited}: ${other} was not opened`);
+            return;
+          }
+        }
+        await draw(candidate);
+      });
     }
 
     // A shape bitmap ({name, bytes}): the open maps drawn with it, or, before any game data,
@@ -254,8 +480,9 @@
       });
     }
 
-    // mapedit import of Tiled files ({name, bytes}) into the data shown; the edited data's
-    // maps then take the place of those shown.
+    // mapedit import of Tiled files ({name, bytes}) onto the edit of the data shown, painted
+    // cells and all: one step, which can be undone. The edited data's maps then take the place
+    // of those shown.
     function importTiled(entries) {
       return ask(async () => {
         if (!state.data) {
@@ -267,22 +494,41 @@
         const folder = maps.length > 0 ? S.dirName(maps[0].name) : '';
         const target = S.editTarget(state.data).name;
         const into = `${S.isEdited(state) ? 'the edited ' : ''}${target}`;
-        const files = [...S.jobFiles(state),
-                       ...entries.map((entry) => ({ role: Role.tiledFile, ...entry }))];
-        const edition = state.data.edition;
+        const files = entries.map((entry) => ({ role: Role.tiledFile, ...entry }));
+        const shown = state;
         const imported = await runJob(
-          `mapedit import: the Tiled maps${folder ? ` of ${folder}` : ''} into ${into}`,
-          (s) => s.run('import', edition, files, { folder }));
+          `mapedit import: the Tiled maps${folder ? ` of ${folder}` : ''} into ${into}`, async () => {
+            if (!edit.isOpenFor(shown.data)) {
+              const status = await edit.open(shown);
+              if (status !== 0) return { status };
+            }
+            const result = await edit.importTiled(files, folder);
+            if (result.status !== 0) return result;
+            const made = await edit.file();
+            if (made.status !== 0) {
+              await unsetCells(result.changes);
+              return made;
+            }
+            return { status: 0, changes: result.changes, bytes: made.outputs[0].bytes };
+          });
         if (!imported) {
           await refuse();
           return;
         }
         // Where mapedit says what it replaced: the page replaces nothing, it shows the result
         // and offers it.
-        await draw(S.withEdit(state, imported.outputs[0].bytes),
-                   `the maps shown are of the edited ${target}, not yet saved: save it with ` +
-                   `the link ${S.baseName(target)} under Save (${target} itself is as it was)`);
+        const accepted = await draw(S.withEdit(state, imported.bytes, session.changedCells()),
+          `the maps shown are of the edited ${target}, not yet saved: save it with ` +
+          `the link ${S.baseName(target)} under Save (${target} itself is as it was)`);
+        if (accepted) edit.push(imported.changes);
+        else await guarded(() => unsetCells(imported.changes));
       });
+    }
+
+    // Changes set back in the edit, undrawn: a step that did not become one.
+    function unsetCells(changes) {
+      return edit.set(changes.slice().reverse().map(({ continent, x, y, before }) =>
+        ({ continent, x, y, code: before })), { show: false });
     }
 
     // The edition's demo data, as make_demo_data makes it: [{name, bytes}], or null.
@@ -328,9 +574,11 @@
 
     return {
       current: () => state, guarded, during, start, openData, openShapes, dropShapes, importTiled,
-      makeDemo, refuseWith, say, followed,
+      makeDemo, refuseWith, say, followed, canPaint, openEdit, paint, endStroke, undo, redo,
+      canUndo: () => edit.canUndo(),
+      canRedo: () => edit.canRedo(),
     };
   }
 
-  return { createJobs };
+  return { createJobs, nextFrame };
 });

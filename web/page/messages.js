@@ -44,6 +44,9 @@
 
     // The rows of the job running, from its line of the page's own on.
     let jobRows = [];
+    // A job whose lines are shown only if it fails: its line of the page's own and its lines,
+    // held back until it ends.
+    let held = null;
 
     function add(line, kind) {
       const row = document.createElement('div');
@@ -59,19 +62,33 @@
       add(line, kind);
     }
 
-    // The line of the page's own that names the job whose lines follow.
-    function announce(text) {
+    // The line of the page's own that names the job whose lines follow; quiet: the job's lines
+    // and this one are shown only if the job fails (work the page does on its own, such as a
+    // painted step's file).
+    function announce(text, { quiet = false } = {}) {
+      if (quiet) {
+        held = { text, lines: [] };
+        return;
+      }
       add(text, 'job');
       jobRows = [];
     }
 
     // A line the job prints.
     function print(line) {
-      jobRows.push(add(line, /^error: /.test(line) ? 'failed' : ''));
+      if (held) held.lines.push(line);
+      else jobRows.push(add(line, /^error: /.test(line) ? 'failed' : ''));
     }
 
     // The job ended with status (its program's exit status): its lines shown as such.
     function finish(status) {
+      if (held) {
+        const { text, lines } = held;
+        held = null;
+        if (status === 0) return;
+        announce(text);
+        lines.forEach(print);
+      }
       const kinds = lineKinds(jobRows.map((row) => row.textContent), status);
       jobRows.forEach((row, i) => {
         row.className = kinds[i];
@@ -90,5 +107,39 @@
     return { say, announce, print, finish, bringIntoView };
   }
 
-  return { lineKinds, createMessages };
+  // The page's own question, asked in the page (a browser's dialog would stop the page): a
+  // line and two answers, in a bar at the window's foot until one is chosen.
+  function createQuestion() {
+    const box = document.querySelector('#question');
+    const text = document.querySelector('#question-text');
+    const yesButton = document.querySelector('#question-yes');
+    const noButton = document.querySelector('#question-no');
+
+    // Resolves to true for the answer yes, false for no (or Escape).
+    function ask(line, yes, no) {
+      text.textContent = line;
+      yesButton.textContent = yes;
+      noButton.textContent = no;
+      box.hidden = false;
+      noButton.focus();
+      return new Promise((resolve) => {
+        const answer = (value) => {
+          yesButton.onclick = null;
+          noButton.onclick = null;
+          box.onkeydown = null;
+          box.hidden = true;
+          resolve(value);
+        };
+        yesButton.onclick = () => answer(true);
+        noButton.onclick = () => answer(false);
+        box.onkeydown = (event) => {
+          if (event.key === 'Escape') answer(false);
+        };
+      });
+    }
+
+    return { ask };
+  }
+
+  return { lineKinds, createMessages, createQuestion };
 });

@@ -1,6 +1,6 @@
 // The page: its parts put together. The programs' jobs run in the module
 // (mosaic_session.js); the page's one state record is the jobs' (jobs.js), and the view, the
-// downloads, the opening of files and the messages follow it.
+// downloads, the opening of files, painting and the messages follow it.
 (function () {
   'use strict';
 
@@ -15,16 +15,21 @@
   }
 
   const messages = parts.messages.createMessages();
+  const question = parts.messages.createQuestion();
   const painter = parts.view.createPainter();
+  let view = null;
   const session = new Session({
     createModule: self.createMosaicModule,
     wasmBinary: moduleCode(),
     print: (line) => messages.print(line),
     onMapRows: painter.rows,
+    // A painted cell, drawn by the module.
+    onMapArea: (...area) => view.showArea(...area),
   });
 
   let lands = [];
   let jobs = null;
+  let painting = null;
 
   // The cell of the maps shown, from the cell codes that came with them.
   function cellAt(continent, x, y) {
@@ -38,7 +43,7 @@
     return code < 0 ? null : { code, land: lands[code] || '' };
   }
 
-  const view = parts.view.createView({ cellAt });
+  view = parts.view.createView({ cellAt, press: (event, canvas) => painting.press(event, canvas) });
   let opening = null;
   const downloads = parts.downloads.createDownloads({ onFollow: (kind) => jobs.followed(kind) });
   jobs = parts.jobs.createJobs({
@@ -48,7 +53,14 @@
     onChange: (state) => {
       view.setShown(parts.state.shownLine(state));
       if (opening) opening.update(state);
+      if (painting) painting.update(state);
     },
+    onDrawn: (tiles) => painting.setTiles(tiles),
+    settle: () => painting.settled(),
+    ask: question.ask,
+  });
+  painting = parts.painting.createPainting({
+    jobs, view, messages, cellAt, columns: parts.view.kMapColumns, rows: parts.view.kMapRows,
   });
   opening = parts.opening.setUpOpening({
     jobs, messages, unzip: (bytes) => self.fflate.unzipSync(bytes),

@@ -27,8 +27,9 @@
   // image, or MAP.BIN and EGATILES.BIN).
   //   files     what the jobs are handed: the files as opened, or with the edit in them
   //   original  the files as opened, kept as they were
-  //   edited    null, or {name, saved}: the file that holds the edit (the image or MAP.BIN),
-  //             and whether its link was followed since the last edit
+  //   edited    null, or {name, saved, changed}: the file that holds the edit (the image or
+  //             MAP.BIN), whether its link was followed since the last edit, and how many
+  //             cells differ from the data as opened (mapedit's "[N cells changed]")
   function gameData(edition, files) {
     return Object.freeze({ edition, files, original: files, edited: null });
   }
@@ -55,15 +56,32 @@
     return data.files.find((file) => file.role === editedRole(data.edition));
   }
 
-  // The data with the file an edit goes into replaced by bytes (an import's result), under
-  // the name it had: edited, and not yet saved.
-  function withEdit(state, bytes) {
+  // The data with the file an edit goes into replaced by bytes (the edited file, with changed
+  // cells differing from the data as opened), under the name it had: edited, and not yet
+  // saved. Its maps are yet to be drawn (no cells); a painted edit's maps are those shown, and
+  // keep the cells of the record it came from (withCells).
+  function withEdit(state, bytes, changed) {
     const role = editedRole(state.data.edition);
     const files = state.data.files.map((file) => (file.role === role ? { ...file, bytes } : file));
-    const data = Object.freeze({
-      ...state.data, files, edited: Object.freeze({ name: editTarget(state.data).name, saved: false }),
-    });
-    return withData(state, data);
+    const edited = Object.freeze({ name: editTarget(state.data).name, saved: false, changed });
+    return withData(state, Object.freeze({ ...state.data, files, edited }));
+  }
+
+  // The cells shown with changes ({continent, x, y, after}) made to them, in maps of columns
+  // cells across: the maps of the continents changed are copied, the others shared.
+  function withCellChanges(state, changes, columns) {
+    if (!state.cells) return state;
+    const cells = state.cells.slice();
+    const copied = new Set();
+    for (const { continent, x, y, after } of changes) {
+      const i = continent - 1;
+      if (!copied.has(i)) {
+        cells[i] = cells[i].slice();
+        copied.add(i);
+      }
+      cells[i][y * columns + x] = after;
+    }
+    return withCells(state, cells);
   }
 
   // The edited file's link was followed.
@@ -75,6 +93,11 @@
 
   function isEdited(state) {
     return Boolean(state.data && state.data.edited);
+  }
+
+  // Edited, and the edited file's link not followed since: work that closing the page loses.
+  function isUnsaved(state) {
+    return isEdited(state) && !state.data.edited.saved;
   }
 
   // The files a job on the state's data is handed, with the shape bitmap when the job draws.
@@ -124,13 +147,16 @@
     const what = describe(state);
     const line = what[0].toUpperCase() + what.slice(1);
     if (!isEdited(state)) return `${line}.`;
-    const link = baseName(state.data.edited.name);
-    if (state.data.edited.saved) return `${line}; its link ${link} under Save was followed.`;
-    return `${line}, not yet saved: the link ${link} under Save saves it.`;
+    const { name, saved, changed } = state.data.edited;
+    const link = baseName(name);
+    const count = ` [${changed} cells changed]`;
+    if (saved) return `${line}; its link ${link} under Save was followed.${count}`;
+    return `${line}, not yet saved: the link ${link} under Save saves it.${count}`;
   }
 
   return {
-    shownLine, emptyState, gameData, withData, withShapes, withCells, withEdit, withEditSaved, isEdited,
-    editTarget, jobFiles, sourceName, describe, stillInForce, baseName, dirName,
+    shownLine, emptyState, gameData, withData, withShapes, withCells, withCellChanges, withEdit,
+    withEditSaved, isEdited, isUnsaved, editTarget, jobFiles, sourceName, describe, stillInForce,
+    baseName, dirName,
   };
 });

@@ -1,6 +1,7 @@
 // The view: the four maps on canvases, zoom, panning, the cell under the pointer and the line
 // that says what the maps show. The canvases of a drawing are filled while the module draws
-// (the painter) and take the place of the maps shown only when the page accepts the drawing.
+// (the painter) and take the place of the maps shown only when the page accepts the drawing;
+// cells painted later are drawn into the canvases shown.
 (function (root, define) {
   if (typeof module === 'object' && module.exports) {
     module.exports = define();
@@ -61,8 +62,10 @@
     return { begin, rows, end };
   }
 
-  // cellAt(continent, x, y): {code, land} of a cell of the maps shown, or null.
-  function createView({ cellAt }) {
+  // cellAt(continent, x, y): {code, land} of a cell of the maps shown, or null;
+  // press(event, canvas): a pointer pressed on a map, before the view pans it: whether
+  // painting took the pointer.
+  function createView({ cellAt, press }) {
     const view = document.querySelector('#view');
     const mapsBox = document.querySelector('#maps');
     const cellBox = document.querySelector('#cell');
@@ -109,6 +112,15 @@
 
     function setShown(text) {
       shownBox.textContent = text;
+    }
+
+    // A rectangle of continent's map shown, width x height pixels from (left, top), as RGBA
+    // (a painted cell, as the module draws it).
+    function showArea(continent, left, top, width, height, rgba) {
+      const canvas = mapsBox.querySelector(`canvas[data-map="${continent}"]`);
+      if (!canvas) return;
+      const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
+      canvas.getContext('2d', { alpha: false }).putImageData(new ImageData(pixels, width, height), left, top);
     }
 
     // The first map in the window, its title just below the bar that stays at the window's
@@ -163,15 +175,36 @@
 
     // --- the cell under the pointer, and panning -------------------------------------------
 
-    function showCell(canvas, event) {
+    // Where a pointer event is on a map's canvas, in cells: {continent, x, y}, the cell
+    // (x, y) holding the positions from x to x + 1 and from y to y + 1.
+    function positionOf(canvas, event) {
       const rect = canvas.getBoundingClientRect();
-      const x = Math.floor(((event.clientX - rect.left) / rect.width) * kMapColumns);
-      const y = Math.floor(((event.clientY - rect.top) / rect.height) * kMapRows);
-      const continent = Number(canvas.dataset.map);
+      return {
+        continent: Number(canvas.dataset.map),
+        x: ((event.clientX - rect.left) / rect.width) * kMapColumns,
+        y: ((event.clientY - rect.top) / rect.height) * kMapRows,
+      };
+    }
+
+    // The pointer last seen over a map, for the cell to be shown again once painted.
+    let lastPointer = null;
+
+    function showCell(canvas, event) {
+      lastPointer = { canvas, clientX: event.clientX, clientY: event.clientY };
+      const at = positionOf(canvas, event);
+      const [continent, x, y] = [at.continent, Math.floor(at.x), Math.floor(at.y)];
       const cell = cellAt(continent, x, y);
       if (!cell) return;
       cellBox.textContent = `${title(continent)}: column ${x}, row ${y}, ` +
         `code ${cell.code} (${cell.land})`;
+    }
+
+    // The cell under the pointer shown again, as the maps shown now hold it (after a stroke
+    // painted it).
+    function refreshCell() {
+      if (lastPointer && cellBox.textContent !== cellText && lastPointer.canvas.isConnected) {
+        showCell(lastPointer.canvas, lastPointer);
+      }
     }
 
     let pan = null;
@@ -190,7 +223,11 @@
       const viewport = event.target.closest('.viewport');
       if (!viewport || event.button !== 0) return;
       const canvas = event.target.closest('canvas');
+      // Painting first, where the pointer is on the map as the user saw it: showing the cell
+      // changes the page.
+      const taken = canvas && press(event, canvas);
       if (canvas) showCell(canvas, event);
+      if (taken) return;
       if (viewport.scrollWidth <= viewport.clientWidth &&
           viewport.scrollHeight <= viewport.clientHeight) {
         return;
@@ -215,7 +252,7 @@
       if (canvas && !canvas.contains(event.relatedTarget)) cellBox.textContent = cellText;
     });
 
-    return { setTitles, showMaps, setShown, bringIntoView };
+    return { setTitles, showMaps, setShown, showArea, positionOf, refreshCell, bringIntoView };
   }
 
   return { kMapColumns, kMapRows, createPainter, createView };

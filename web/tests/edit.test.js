@@ -13,12 +13,14 @@ const { describe, it, before } = require('node:test');
 
 const {
   sourceDir, Role, Edition, runNative, tempDir, place, fixture, readBytes, startSession, inputs,
+  nativeExport, editedExport, nativeImport, cellsChanged,
 } = require('./support.js');
 const { UndoList } = require(path.join(sourceDir, 'web', 'page', 'undo_list.js'));
+const { createEdit } = require(path.join(sourceDir, 'web', 'page', 'editing.js'));
+const S = require(path.join(sourceDir, 'web', 'page', 'state.js'));
 
 const kMapFiles = ['ov.1.Lands_of_Maelis.bmp', 'ov.2.Lands_of_the_Thornreach.bmp',
                    'ov.3.Lands_of_the_Umbervale.bmp', 'ov.4.Lands_of_Skarrowmere.bmp'];
-const kTiledMaps = kMapFiles.map((name) => name.replace('.bmp', '.tmj'));
 const kColumns = 84;
 const kRows = 78;
 
@@ -51,60 +53,6 @@ function demoData(edition) {
            target: 'data/MAP.BIN', outputName: 'Orvane/map.bin',
            data: { 'data/MAP.BIN': map, 'data/EGATILES.BIN': tiles },
            files: inputs([Role.mapFile, 'Orvane/map.bin', map], [Role.tilesFile, 'Orvane/egatiles.bin', tiles]) };
-}
-
-// The native Tiled export of the data: its maps, and each code's tile and land from its
-// tileset.
-function nativeExport(demo) {
-  const made = runNative('mapedit', ['export', ...demo.sourceArgs, 'maps'], demo.dir);
-  assert.equal(made.status, 0, made.lines.join('\n'));
-  const folder = path.join(demo.dir, 'maps');
-  const tileset = JSON.parse(fs.readFileSync(path.join(folder, 'tiles.tsj'), 'utf8'));
-  const property = (tile, name) => tile.properties.find((p) => p.name === name).value;
-  const tileOfCode = [];
-  const land = [];
-  const codeOfTile = new Map();
-  for (const tile of tileset.tiles) {
-    const code = property(tile, 'code');
-    codeOfTile.set(tile.id, code);
-    // The lowest tile of a code: the one an import gives back for it.
-    if (tileOfCode[code] === undefined) tileOfCode[code] = tile.id;
-    land[code] = property(tile, 'land');
-  }
-  const maps = kTiledMaps.map((name) => JSON.parse(fs.readFileSync(path.join(folder, name), 'utf8')));
-  const codeAt = (continent, x, y) => codeOfTile.get(maps[continent - 1].layers[0].data[y * kColumns + x] - 1);
-  return { folder, tileOfCode, land, maps, codeAt };
-}
-
-// The export with cells ([{continent, x, y, code}], later ones over earlier ones) drawn with
-// their codes' tiles, as a user would change them in Tiled, written into dir/maps.
-function editedExport(exported, cells, dir) {
-  const maps = exported.maps.map((map) => JSON.parse(JSON.stringify(map)));
-  for (const cell of cells) {
-    maps[cell.continent - 1].layers[0].data[cell.y * kColumns + cell.x] = exported.tileOfCode[cell.code] + 1;
-  }
-  const folder = path.join(dir, 'maps');
-  fs.mkdirSync(folder, { recursive: true });
-  fs.copyFileSync(path.join(exported.folder, 'tiles.tsj'), path.join(folder, 'tiles.tsj'));
-  fs.copyFileSync(path.join(exported.folder, 'tiles.bmp'), path.join(folder, 'tiles.bmp'));
-  kTiledMaps.forEach((name, i) => fs.writeFileSync(path.join(folder, name), JSON.stringify(maps[i])));
-  return folder;
-}
-
-// mapedit import of the export with cells changed, into a copy of the data: the file it
-// wrote, its lines, and the folder it ran in.
-function nativeImport(demo, exported, cells) {
-  const dir = tempDir();
-  place(dir, demo.data);
-  editedExport(exported, cells, dir);
-  const run = runNative('mapedit', ['import', '--overwrite', ...demo.sourceArgs, 'maps'], dir);
-  assert.equal(run.status, 0, run.lines.join('\n'));
-  return { bytes: readBytes(path.join(dir, demo.target)), lines: run.lines, dir };
-}
-
-function cellsChanged(lines) {
-  const line = lines.find((text) => /^\[\d+ cells changed\]$/.test(text));
-  return Number(line.slice(1, line.indexOf(' ')));
 }
 
 async function editedFile(demo) {
@@ -364,6 +312,45 @@ for (const [label, edition] of [['PC-98', Edition.pc98], ['DOS', Edition.dos]]) 
     });
   });
 }
+
+// The page's keeper of the edit (editing.js): a module that stops takes the edit with it, and
+// the edit opened again in the next module from the data as opened and the cells the page
+// shows is the same edit, its undo steps and all.
+describe('the page\'s edit after the module stopped', () => {
+  for (const [label, edition] of [['PC-98', Edition.pc98], ['DOS', Edition.dos]]) {
+    it(`${label}: opened again from the cells shown, the same file, and undone to the original`, async () => {
+      const demo = demoData(edition);
+      const exported = nativeExport(demo);
+      const painted = kEdits['a cell at each corner'](exported);
+      const native = nativeImport(demo, exported, painted);
+      const edit = createEdit(session, kColumns);
+      assert.equal((await session.job('draw', edition, demo.files, { show: false })).status, 0);
+      const shown = S.withCells(S.withData(S.emptyState(), S.gameData(edition, demo.files)),
+                                await session.cellCodes(kColumns, kRows));
+      assert.equal(await edit.open(shown), 0);
+      assert.ok(edit.isOpenFor(shown.data));
+      const result = await edit.set(painted.slice(0, 7), { show: false });
+      edit.push(result.changes);
+      const rest = await edit.set(painted.slice(7), { show: false });
+      edit.push(rest.changes);
+      assertSameBytes(await editedFile(demo), native.bytes, 'painted');
+
+      await assert.rejects(session.call((module) => module.abort('a test')), { name: 'ModuleStopped' });
+      assert.equal(edit.isOpenFor(shown.data), false);
+      const cells = S.withCellChanges(shown, [...result.changes, ...rest.changes], kColumns).cells;
+      const edited = S.withCells(S.withEdit(shown, native.bytes, rest.changed), cells);
+      assert.equal(await edit.open(edited), 0);
+      assert.ok(edit.isOpenFor(edited.data));
+      assert.equal(session.changedCells(), cellsChanged(native.lines));
+      assertSameBytes(await editedFile(demo), native.bytes, 'opened again');
+      // The steps came along: undone, the data as opened.
+      assert.notEqual(await edit.undo(), null);
+      assert.notEqual(await edit.undo(), null);
+      assert.equal(await edit.undo(), null);
+      assertSameBytes(await editedFile(demo), demo.files[0].bytes, 'undone in the new module');
+    });
+  }
+});
 
 describe('what the edit refuses', () => {
   it('a write-protected image: mapedit import\'s refusal, and no edit', async () => {

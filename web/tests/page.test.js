@@ -30,7 +30,7 @@ describe('the state record', () => {
     const shown = pc98State();
     assert.ok(Object.isFrozen(shown) && Object.isFrozen(shown.data));
     const candidates = [S.withShapes(shown, { name: 's.bmp', bytes: bytes(0x42, 0x4d) }),
-                        S.withEdit(shown, bytes(9)), S.withCells(shown, [new Int8Array(1)]),
+                        S.withEdit(shown, bytes(9), 1), S.withCells(shown, [new Int8Array(1)]),
                         S.withData(shown, S.gameData(Edition.dos, dosFiles()))];
     for (const candidate of candidates) assert.notEqual(candidate, shown);
     assert.deepEqual(shown, pc98State());
@@ -39,24 +39,25 @@ describe('the state record', () => {
   it('an edit replaces the file it goes into, keeps the original, and a second starts from the first', () => {
     for (const [label, state, role, other] of [['PC-98', pc98State(), Role.diskImage, null],
                                               ['DOS', dosState(), Role.mapFile, Role.tilesFile]]) {
-      const once = S.withEdit(state, bytes(7, 7));
+      const once = S.withEdit(state, bytes(7, 7), 3);
       const file = (data, wanted) => data.files.find((f) => f.role === wanted);
       assert.deepEqual(file(once.data, role).bytes, bytes(7, 7), label);
       assert.equal(file(once.data, role).name, file(state.data, role).name, label);
       assert.equal(once.data.original, state.data.files, label);
       if (other !== null) assert.equal(file(once.data, other), file(state.data, other), label);
-      assert.deepEqual(once.data.edited, { name: file(state.data, role).name, saved: false }, label);
+      assert.deepEqual(once.data.edited, { name: file(state.data, role).name, saved: false, changed: 3 }, label);
       assert.ok(S.isEdited(once) && !S.isEdited(state), label);
-      const twice = S.withEdit(once, bytes(8));
+      const twice = S.withEdit(once, bytes(8), 5);
       assert.deepEqual(file(twice.data, role).bytes, bytes(8), label);
       assert.equal(twice.data.original, state.data.files, label);
       assert.deepEqual(S.editTarget(twice.data).bytes, bytes(8), label);
+      assert.equal(twice.data.edited.changed, 5, label);
     }
   });
 
   it('other game data ends the edited state; the shape bitmap stays', () => {
     const shapes = { name: 's.bmp', bytes: bytes(0x42, 0x4d) };
-    const edited = S.withEdit(S.withShapes(pc98State(), shapes), bytes(1));
+    const edited = S.withEdit(S.withShapes(pc98State(), shapes), bytes(1), 1);
     const other = S.withData(edited, S.gameData(Edition.dos, dosFiles()));
     assert.equal(S.isEdited(other), false);
     assert.equal(other.shapes, shapes);
@@ -64,11 +65,32 @@ describe('the state record', () => {
   });
 
   it('following the edited file\'s link counts as saving it, until the next edit', () => {
-    const saved = S.withEditSaved(S.withEdit(pc98State(), bytes(1)));
+    const edited = S.withEdit(pc98State(), bytes(1), 2);
+    const saved = S.withEditSaved(edited);
     assert.equal(saved.data.edited.saved, true);
-    assert.equal(S.withEdit(saved, bytes(2)).data.edited.saved, false);
+    assert.deepEqual([S.isUnsaved(pc98State()), S.isUnsaved(edited), S.isUnsaved(saved)], [false, true, false]);
+    const again = S.withEdit(saved, bytes(2), 0);
+    assert.equal(again.data.edited.saved, false);
+    // Everything undone is still an edit that closing the page would lose.
+    assert.equal(S.isUnsaved(again), true);
     const plain = pc98State();
     assert.equal(S.withEditSaved(plain), plain);
+  });
+
+  it('takes painted cells into the continents changed, sharing the others', () => {
+    const codes = (...values) => Int8Array.from(values);
+    const shown = S.withCells(pc98State(), [codes(0, 1, 2, 3), codes(4, 5, 6, 7), codes(8, 9, 10, 11)]);
+    // Maps of 2 x 2 cells; a cell set twice takes its last code.
+    const painted = S.withCellChanges(shown, [
+      { continent: 1, x: 1, y: 1, before: 3, after: 15 }, { continent: 3, x: 0, y: 1, before: 10, after: 0 },
+      { continent: 1, x: 1, y: 1, before: 15, after: 5 }, { continent: 1, x: 0, y: 0, before: 0, after: 7 },
+    ], 2);
+    assert.deepEqual(painted.cells.map((map) => [...map]), [[7, 1, 2, 5], [4, 5, 6, 7], [8, 9, 0, 11]]);
+    assert.equal(painted.cells[1], shown.cells[1]);
+    assert.deepEqual(shown.cells.map((map) => [...map]), [[0, 1, 2, 3], [4, 5, 6, 7], [8, 9, 10, 11]]);
+    assert.ok(Object.isFrozen(painted));
+    const nothingShown = pc98State();
+    assert.equal(S.withCellChanges(nothingShown, [{ continent: 1, x: 0, y: 0, before: 0, after: 1 }], 2), nothingShown);
   });
 
   it('hands a job the game data\'s files, and the shape bitmap only to a drawing', () => {
@@ -86,10 +108,10 @@ describe('the state record', () => {
       [dosState(''), 'the maps of MAP.BIN and EGATILES.BIN', 'The maps of MAP.BIN and EGATILES.BIN.'],
       [S.withShapes(pc98State(), shapes), 'the maps of OV_Orvane.fdi with the tiles of my tiles.bmp',
        'The maps of OV_Orvane.fdi with the tiles of my tiles.bmp.'],
-      [S.withEdit(pc98State(), bytes(1)), 'the maps of the edited OV_Orvane.fdi',
-       'The maps of the edited OV_Orvane.fdi, not yet saved: the link OV_Orvane.fdi under Save saves it.'],
-      [S.withEditSaved(S.withEdit(dosState('game/data/'), bytes(1))), 'the maps of the edited game/data',
-       'The maps of the edited game/data; its link MAP.BIN under Save was followed.'],
+      [S.withEdit(pc98State(), bytes(1), 12), 'the maps of the edited OV_Orvane.fdi',
+       'The maps of the edited OV_Orvane.fdi, not yet saved: the link OV_Orvane.fdi under Save saves it. [12 cells changed]'],
+      [S.withEditSaved(S.withEdit(dosState('game/data/'), bytes(1), 0)), 'the maps of the edited game/data',
+       'The maps of the edited game/data; its link MAP.BIN under Save was followed. [0 cells changed]'],
     ];
     for (const [state, described, shown] of cases) {
       assert.equal(S.describe(state), described);

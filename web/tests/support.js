@@ -30,6 +30,11 @@ const programs = {
   make_demo_data: 'demo/make_demo_data',
 };
 
+// The Tiled maps of the four continents, as mapedit export names them, and a map's cells across.
+const kTiledMaps = ['ov.1.Lands_of_Maelis.tmj', 'ov.2.Lands_of_the_Thornreach.tmj',
+                    'ov.3.Lands_of_the_Umbervale.tmj', 'ov.4.Lands_of_Skarrowmere.tmj'];
+const kColumns = 84;
+
 function programPath(name) {
   const file = path.join(hostBuildDir, programs[name]);
   if (!fs.existsSync(file)) {
@@ -69,6 +74,64 @@ function place(dir, files) {
     fs.mkdirSync(path.dirname(path.join(dir, name)), { recursive: true });
     fs.copyFileSync(source, path.join(dir, name));
   }
+}
+
+// Game data for the native programs, as the helpers below take it: {dir: its folder, sourceArgs:
+// mapedit's arguments that name it there, data: {name in a folder: source path} to copy it,
+// target: the file that an import changes, in such a folder}.
+
+// The native Tiled export of the game data (into dir/maps): its maps, and each code's tile and
+// land from its tileset.
+function nativeExport(demo) {
+  const made = runNative('mapedit', ['export', ...demo.sourceArgs, 'maps'], demo.dir);
+  assert.equal(made.status, 0, made.lines.join('\n'));
+  const folder = path.join(demo.dir, 'maps');
+  const tileset = JSON.parse(fs.readFileSync(path.join(folder, 'tiles.tsj'), 'utf8'));
+  const property = (tile, name) => tile.properties.find((p) => p.name === name).value;
+  const tileOfCode = [];
+  const land = [];
+  const codeOfTile = new Map();
+  for (const tile of tileset.tiles) {
+    const code = property(tile, 'code');
+    codeOfTile.set(tile.id, code);
+    // The lowest tile of a code: the one an import gives back for it.
+    if (tileOfCode[code] === undefined) tileOfCode[code] = tile.id;
+    land[code] = property(tile, 'land');
+  }
+  const maps = kTiledMaps.map((name) => JSON.parse(fs.readFileSync(path.join(folder, name), 'utf8')));
+  const codeAt = (continent, x, y) => codeOfTile.get(maps[continent - 1].layers[0].data[y * kColumns + x] - 1);
+  return { folder, tileOfCode, land, maps, codeAt };
+}
+
+// The export with cells ([{continent, x, y, code}], later ones over earlier ones) drawn with
+// their codes' tiles, as a user would change them in Tiled, written into dir/maps.
+function editedExport(exported, cells, dir) {
+  const maps = exported.maps.map((map) => JSON.parse(JSON.stringify(map)));
+  for (const cell of cells) {
+    maps[cell.continent - 1].layers[0].data[cell.y * kColumns + cell.x] = exported.tileOfCode[cell.code] + 1;
+  }
+  const folder = path.join(dir, 'maps');
+  fs.mkdirSync(folder, { recursive: true });
+  fs.copyFileSync(path.join(exported.folder, 'tiles.tsj'), path.join(folder, 'tiles.tsj'));
+  fs.copyFileSync(path.join(exported.folder, 'tiles.bmp'), path.join(folder, 'tiles.bmp'));
+  kTiledMaps.forEach((name, i) => fs.writeFileSync(path.join(folder, name), JSON.stringify(maps[i])));
+  return folder;
+}
+
+// mapedit import of the export with cells changed, into a copy of the data: the file it
+// wrote, its lines, and the folder it ran in.
+function nativeImport(demo, exported, cells) {
+  const dir = tempDir();
+  place(dir, demo.data);
+  editedExport(exported, cells, dir);
+  const run = runNative('mapedit', ['import', '--overwrite', ...demo.sourceArgs, 'maps'], dir);
+  assert.equal(run.status, 0, run.lines.join('\n'));
+  return { bytes: readBytes(path.join(dir, demo.target)), lines: run.lines, dir };
+}
+
+function cellsChanged(lines) {
+  const line = lines.find((text) => /^\[\d+ cells changed\]$/.test(text));
+  return Number(line.slice(1, line.indexOf(' ')));
 }
 
 let fixtureDir = null;
@@ -138,5 +201,5 @@ function assertOutputsEqual(outputs, dir, names, message) {
 module.exports = {
   sourceDir, hostBuildDir, webBuildDir, Session, ModuleStopped, Role, Edition,
   runNative, tempDir, place, fixtures, fixture, listFiles, readBytes, startSession, inputs,
-  assertOutputsEqual, lines,
+  assertOutputsEqual, lines, kTiledMaps, kColumns, nativeExport, editedExport, nativeImport, cellsChanged,
 };
