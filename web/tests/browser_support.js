@@ -17,16 +17,14 @@ const { before, after, afterEach } = require('node:test');
 const puppeteer = require('puppeteer-core');
 const fflate = require('fflate');
 
-const { webBuildDir, runNative, tempDir, listFiles, readBytes } = require('./support.js');
+const {
+  webBuildDir, runNative, tempDir, listFiles, readBytes, kMapFiles, kTiledMaps,
+} = require('./support.js');
 
 const browserName = process.env.MOSAIC_BROWSER || 'chromium';
 const chromium = browserName === 'chromium';
 assert.ok(['chromium', 'firefox'].includes(browserName), `MOSAIC_BROWSER is '${browserName}'`);
 
-const kMapFiles = ['ov.1.Lands_of_Maelis.bmp', 'ov.2.Lands_of_the_Thornreach.bmp',
-                   'ov.3.Lands_of_the_Umbervale.bmp', 'ov.4.Lands_of_Skarrowmere.bmp'];
-const kTiledMaps = ['ov.1.Lands_of_Maelis.tmj', 'ov.2.Lands_of_the_Thornreach.tmj',
-                    'ov.3.Lands_of_the_Umbervale.tmj', 'ov.4.Lands_of_Skarrowmere.tmj'];
 const kTitles = ['Lands of Maelis', 'Lands of the Thornreach', 'Lands of the Umbervale', 'Lands of Skarrowmere'];
 const kMapLines = kTitles.map((title) => `[${title}]`);
 const kCellText = 'Point at a cell to see its code.';

@@ -13,16 +13,12 @@ const { describe, it, before } = require('node:test');
 
 const {
   sourceDir, Role, Edition, runNative, tempDir, place, fixture, readBytes, startSession, inputs,
-  nativeExport, editedExport, nativeImport, cellsChanged,
+  nativeExport, editedExport, nativeImport, cellsChanged, kMapFiles, kColumns, kRows,
 } = require('./support.js');
 const { UndoList } = require(path.join(sourceDir, 'web', 'page', 'undo_list.js'));
 const { createEdit } = require(path.join(sourceDir, 'web', 'page', 'editing.js'));
 const S = require(path.join(sourceDir, 'web', 'page', 'state.js'));
 
-const kMapFiles = ['ov.1.Lands_of_Maelis.bmp', 'ov.2.Lands_of_the_Thornreach.bmp',
-                   'ov.3.Lands_of_the_Umbervale.bmp', 'ov.4.Lands_of_Skarrowmere.bmp'];
-const kColumns = 84;
-const kRows = 78;
 
 let session;
 // Every cell the module handed over for drawing: {continent, left, top, width, height, rgba}.

@@ -11,6 +11,7 @@ const { describe, it, before } = require('node:test');
 
 const {
   Role, Edition, runNative, tempDir, place, fixture, listFiles, readBytes, startSession, inputs,
+  kMapFiles, kTiledMaps,
 } = require('./support.js');
 
 let session;
@@ -36,10 +37,6 @@ async function assertSameJob({ dir, program, args, job, edition, files, made }) 
   }
 }
 
-const kMapFiles = ['ov.1.Lands_of_Maelis.bmp', 'ov.2.Lands_of_the_Thornreach.bmp',
-                   'ov.3.Lands_of_the_Umbervale.bmp', 'ov.4.Lands_of_Skarrowmere.bmp'];
-const kTiledMaps = ['ov.1.Lands_of_Maelis.tmj', 'ov.2.Lands_of_the_Thornreach.tmj',
-                    'ov.3.Lands_of_the_Umbervale.tmj', 'ov.4.Lands_of_Skarrowmere.tmj'];
 
 // Every file of the folders below the fixtures, as [label, path].
 function corpus(...folders) {

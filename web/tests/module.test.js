@@ -13,11 +13,9 @@ const { describe, it, before } = require('node:test');
 
 const {
   Role, Edition, ModuleStopped, Session, webBuildDir, runNative, tempDir, place, fixture, listFiles,
-  readBytes, startSession, inputs, assertOutputsEqual,
+  readBytes, startSession, inputs, assertOutputsEqual, kMapFiles,
 } = require('./support.js');
 
-const kMapFiles = ['ov.1.Lands_of_Maelis.bmp', 'ov.2.Lands_of_the_Thornreach.bmp',
-                   'ov.3.Lands_of_the_Umbervale.bmp', 'ov.4.Lands_of_Skarrowmere.bmp'];
 const kTiledFiles = ['tiles.bmp', 'tiles.tsj', 'ov.1.Lands_of_Maelis.tmj',
                      'ov.2.Lands_of_the_Thornreach.tmj', 'ov.3.Lands_of_the_Umbervale.tmj',
                      'ov.4.Lands_of_Skarrowmere.tmj'];

@@ -16,13 +16,10 @@ const { describe, it, before } = require('node:test');
 
 const {
   runNative, tempDir, place, fixture, readBytes, nativeExport, editedExport, nativeImport,
-  cellsChanged,
+  cellsChanged, kColumns, kRows,
 } = require('./support.js');
 const B = require('./browser_support.js');
 const { segmentCells } = require('../page/stroke_walk.js');
-
-const kColumns = 84;
-const kRows = 78;
 
 const driver = B.useBrowser();
 let page;

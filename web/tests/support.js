@@ -30,10 +30,14 @@ const programs = {
   make_demo_data: 'demo/make_demo_data',
 };
 
-// The Tiled maps of the four continents, as mapedit export names them, and a map's cells across.
+// The four continents' maps as fdmosaic and dirmosaic name them, their Tiled maps as mapedit
+// export names them, and a map's cells across and down.
+const kMapFiles = ['ov.1.Lands_of_Maelis.bmp', 'ov.2.Lands_of_the_Thornreach.bmp',
+                   'ov.3.Lands_of_the_Umbervale.bmp', 'ov.4.Lands_of_Skarrowmere.bmp'];
 const kTiledMaps = ['ov.1.Lands_of_Maelis.tmj', 'ov.2.Lands_of_the_Thornreach.tmj',
                     'ov.3.Lands_of_the_Umbervale.tmj', 'ov.4.Lands_of_Skarrowmere.tmj'];
 const kColumns = 84;
+const kRows = 78;
 
 function programPath(name) {
   const file = path.join(hostBuildDir, programs[name]);
@@ -201,5 +205,5 @@ function assertOutputsEqual(outputs, dir, names, message) {
 module.exports = {
   sourceDir, hostBuildDir, webBuildDir, Session, ModuleStopped, Role, Edition,
   runNative, tempDir, place, fixtures, fixture, listFiles, readBytes, startSession, inputs,
-  assertOutputsEqual, lines, kTiledMaps, kColumns, nativeExport, editedExport, nativeImport, cellsChanged,
+  assertOutputsEqual, lines, kMapFiles, kTiledMaps, kColumns, kRows, nativeExport, editedExport, nativeImport, cellsChanged,
 };
