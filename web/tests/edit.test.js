@@ -19,7 +19,6 @@ const { UndoList } = require(path.join(sourceDir, 'web', 'page', 'undo_list.js')
 const { createEdit } = require(path.join(sourceDir, 'web', 'page', 'editing.js'));
 const S = require(path.join(sourceDir, 'web', 'page', 'state.js'));
 
-
 let session;
 // Every cell the module handed over for drawing: {continent, left, top, width, height, rgba}.
 const drawnAreas = [];

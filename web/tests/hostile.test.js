@@ -37,7 +37,6 @@ async function assertSameJob({ dir, program, args, job, edition, files, made }) 
   }
 }
 
-
 // Every file of the folders below the fixtures, as [label, path].
 function corpus(...folders) {
   const files = [];

@@ -13,12 +13,10 @@ const { describe, it, before } = require('node:test');
 
 const {
   Role, Edition, ModuleStopped, Session, webBuildDir, runNative, tempDir, place, fixture, listFiles,
-  readBytes, startSession, inputs, assertOutputsEqual, kMapFiles,
+  readBytes, startSession, inputs, assertOutputsEqual, kMapFiles, kTiledMaps,
 } = require('./support.js');
 
-const kTiledFiles = ['tiles.bmp', 'tiles.tsj', 'ov.1.Lands_of_Maelis.tmj',
-                     'ov.2.Lands_of_the_Thornreach.tmj', 'ov.3.Lands_of_the_Umbervale.tmj',
-                     'ov.4.Lands_of_Skarrowmere.tmj'];
+const kTiledFiles = ['tiles.bmp', 'tiles.tsj', ...kTiledMaps];
 
 let session;
 before(async () => {

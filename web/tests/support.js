@@ -205,5 +205,6 @@ function assertOutputsEqual(outputs, dir, names, message) {
 module.exports = {
   sourceDir, hostBuildDir, webBuildDir, Session, ModuleStopped, Role, Edition,
   runNative, tempDir, place, fixtures, fixture, listFiles, readBytes, startSession, inputs,
-  assertOutputsEqual, lines, kMapFiles, kTiledMaps, kColumns, kRows, nativeExport, editedExport, nativeImport, cellsChanged,
+  assertOutputsEqual, lines, kMapFiles, kTiledMaps, kColumns, kRows, nativeExport, editedExport,
+  nativeImport, cellsChanged,
 };
