@@ -578,7 +578,7 @@ TEST(ImportTilesTest, MtoolsReadsTheEncodedTilesAndFsckFindsTheVolumeClean) {
 
 class ImportTilesIntoContainerTest : public testing::TestWithParam<ContainerCase> {};
 
-TEST_P(ImportTilesIntoContainerTest, WritesTheRepaintedTileBackInPlace) {
+TEST_P(ImportTilesIntoContainerTest, KeepsAnUnchangedSheetOutAndWritesARepaintedTileInPlace) {
   const ContainerCase& c = GetParam();
   const Bytes& edited = tiles_volume();
   const TempDir work;
@@ -587,6 +587,21 @@ TEST_P(ImportTilesIntoContainerTest, WritesTheRepaintedTileBackInPlace) {
   write_file(dir / "before.img", before);
   write_file(dir / c.file_name, before);
   fs::copy(repainted().dir.path() / "repainted.bmp", dir / "repainted.bmp");
+
+  // The sheet as exported, in 4 bits and as ImageMagick's 24-bit copy, changes nothing: no
+  // question, and the file as it was.
+  fs::copy(repainted().dir.path() / "sheet.bmp", dir / "sheet.bmp");
+  Lines unchanged = {"sheet.bmp"};
+  if (run_program({"convert", "sheet.bmp", "-type", "TrueColor", "BMP3:sheet24.bmp"}, dir, "")
+          .exit_status == 0) {
+    unchanged.push_back("sheet24.bmp");
+  }
+  for (const std::string& sheet : unchanged) {
+    const ProgramResult same = shapesheet(dir, {"import", "-d", c.file_name, sheet});
+    EXPECT_EQ(same.exit_status, 0) << sheet;
+    EXPECT_EQ(split_lines(same.out).back(), "[0 tiles changed]") << sheet;
+    EXPECT_TRUE(read_file(dir / c.file_name) == before) << sheet;
+  }
 
   const ProgramResult imported =
       shapesheet(dir, {"import", "-d", c.file_name, "repainted.bmp"}, "y\n");
