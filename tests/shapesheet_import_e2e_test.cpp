@@ -363,7 +363,8 @@ const RefusalCase kRefusals[] = {
      [](const fs::path& dir, std::optional<ReadOnlyMark>&) {
        fs::create_directory(dir / "data");
        write_file(dir / "data" / "EGATILES.BIN", Bytes(6656, 0x5A));
-       const Lines command = {SHAPESHEET_BUILT_PATH, "--data", "data", "dos.bmp"};
+       Lines command = tool_command("SHAPESHEET_PROGRAM", SHAPESHEET_BUILT_PATH);
+       command.insert(command.end(), {"--data", "data", "dos.bmp"});
        EXPECT_EQ(run_program(command, dir, "").exit_status, 0);
        return std::string("dos.bmp");
      },
