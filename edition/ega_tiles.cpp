@@ -54,6 +54,30 @@ void decode_ega_tiles(std::span<std::uint8_t, kEgaSheetBytes> sheet,
   }
 }
 
+void encode_ega_tiles(std::span<const std::uint8_t, kEgaSheetBytes> sheet,
+                      std::span<std::uint8_t, kEgaTileFileBytes> file) {
+  // The file is written in the order decode_ega_tiles reads it.
+  std::uint8_t* next = file.data();
+  for (std::size_t tile = 0; tile < static_cast<std::size_t>(kEgaTileCount); ++tile) {
+    const std::uint8_t* tile_origin = sheet.data() +
+                                      tile / kSheetTilesAcross * kEgaTileSize * kSheetStride +
+                                      tile % kSheetTilesAcross * kEgaTileSize;
+    for (std::size_t y = 0; y < static_cast<std::size_t>(kEgaTileSize); ++y) {
+      const std::uint8_t* row = tile_origin + y * kSheetStride;
+      for (unsigned plane = 0; plane < 4; ++plane) {
+        const unsigned value = 1u << plane;
+        for (std::size_t half = 0; half < 16; half += 8) {
+          unsigned bits = 0;
+          for (std::size_t bit = 0; bit < 8; ++bit) {
+            if ((row[half + bit] & value) != 0) bits |= 0x80u >> bit;
+          }
+          *next++ = static_cast<std::uint8_t>(bits);
+        }
+      }
+    }
+  }
+}
+
 namespace {
 
 // Sets up the sheet and palette, takes the records with read_records and decodes them.

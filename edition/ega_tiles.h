@@ -36,3 +36,8 @@ extern const std::array<PaletteEntry, 16> kEgaPalette;
 // indices, 16 tiles to a sheet row.
 void decode_ega_tiles(std::span<std::uint8_t, kEgaSheetBytes> sheet,
                       std::span<const std::uint8_t, kEgaTileFileBytes> file);
+
+// The inverse: the 52 tiles of the sheet (indices 0 to 15, the slots from 52 on not read) as the
+// planar tile records of EGATILES.BIN, every byte of file written.
+void encode_ega_tiles(std::span<const std::uint8_t, kEgaSheetBytes> sheet,
+                      std::span<std::uint8_t, kEgaTileFileBytes> file);

@@ -125,3 +125,26 @@ void decode_egc_tiles(std::span<std::uint8_t, kEgcSheetBytes> sheet,
     }
   }
 }
+
+void encode_egc_tiles(std::span<const std::uint8_t, kEgcSheetBytes> sheet,
+                      std::span<std::uint8_t, kEgcFileBytes> file) {
+  // The file is written in the order decode_egc_tiles reads it.
+  std::size_t next = 0;
+  for (std::size_t tile = 0; tile < static_cast<std::size_t>(kEgcTileCount); ++tile) {
+    const std::size_t slot_row = tile / kSheetTilesAcross;
+    const std::size_t slot_column = tile % kSheetTilesAcross;
+    for (const std::uint8_t value : kPlaneValue) {
+      for (std::size_t y = 0; y < kTileSize; ++y) {
+        const std::size_t row_start =
+            (slot_row * kTileSize + y) * kSheetWidth + slot_column * kTileSize;
+        for (std::size_t x0 = 0; x0 < kTileSize; x0 += kQuarterWidth) {
+          unsigned bits = 0;
+          for (std::size_t bit = 0; bit < kQuarterWidth; ++bit) {
+            if ((sheet[row_start + x0 + bit] & value) != 0) bits |= 0x80U >> bit;
+          }
+          file[next++] = static_cast<std::uint8_t>(bits);
+        }
+      }
+    }
+  }
+}

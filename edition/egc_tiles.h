@@ -45,3 +45,8 @@ extern const std::array<PaletteEntry, 16> kEgcPalette;
 // ORs the planes of EGCTILES.BIN into a zero-filled sheet.
 void decode_egc_tiles(std::span<std::uint8_t, kEgcSheetBytes> sheet,
                       std::span<const std::uint8_t, kEgcFileBytes> file);
+
+// The inverse: the 60 tiles of the sheet (indices 0 to 15, the slots from 60 on not read) as
+// the planes of EGCTILES.BIN, every byte of file written.
+void encode_egc_tiles(std::span<const std::uint8_t, kEgcSheetBytes> sheet,
+                      std::span<std::uint8_t, kEgcFileBytes> file);

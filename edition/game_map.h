@@ -2,36 +2,20 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
-#include <vector>
 
-#include "container/container_file.h"
-#include "diskimage/disk_image.h"
 #include "edition/edition.h"
+#include "edition/game_file.h"
 #include "maprender/map_data.h"
 
 // MAP.BIN of one edition, as found in the game data and written back there: into the data
-// directory, or along its own cluster chain inside the disk image.
-struct GameMap {
-  GameEdition edition = GameEdition::kPc98;
-  // The file as it stands: from the disk image exactly 13104 bytes; from a data directory the
-  // whole file, whose bytes past the first 13104 are kept as they are.
-  std::vector<std::uint8_t> file;
-  DiskImage image;          // the PC-98 edition: the image holding MAP.BIN, open
-  ContainerFile container;  // and its file as its container holds the volume
-  std::string path;         // DATA-PATH/MAP.BIN or the disk image's path; from bytes the name given
-};
+// directory, or along its own cluster chain inside the disk image. From a data directory the
+// whole file is held, whose bytes past the first 13104 are kept as they are.
+using GameMap = GameFile;
 
 // Reads MAP.BIN of the edition, from host files or from bytes. A MAP.BIN in the disk image must
 // be 13104 bytes; one in a data directory at least that. Returns 0, or -1 after messages.
 [[nodiscard]] int load_game_map(const EditionFiles& files, GameMap& game_map);
 [[nodiscard]] int load_game_map(const EditionBytes& data, GameMap& game_map);
-
-// Checks, before any map is read, that MAP.BIN can go back where it came from: a data directory
-// or a disk image in any container can take it, unless the image says it is write-protected
-// ("error: '<path>' is write-protected (its <KIND> header says so)"), which only the tool that
-// set the flag should clear. Returns 0, or -1 after a message.
-[[nodiscard]] int check_write_back(const GameMap& game_map);
 
 // The four continent maps of the file, unpacked. Returns 0, or -1 after a message.
 [[nodiscard]] int unpack_game_map(const GameMap& game_map, MapData& maps);

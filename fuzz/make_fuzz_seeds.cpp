@@ -1,7 +1,8 @@
 // Writes the seed corpora of the fuzz targets, made from the project's own fixture builders:
 //   make_fuzz_seeds DIR
 // creates DIR/bitmap_reader_fuzzer, DIR/disk_image_fuzzer, DIR/floppy_container_fuzzer,
-// DIR/map_render_fuzzer and DIR/tiled_map_fuzzer with a few small inputs each.
+// DIR/map_render_fuzzer, DIR/sheet_import_fuzzer and DIR/tiled_map_fuzzer with a few small
+// inputs each.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -143,6 +144,50 @@ std::vector<Bytes> map_render_seeds() {
   return seeds;
 }
 
+// Sheets of each edition's size, behind the byte that picks the edition and nearest: in the
+// edition's palette at 4 bits (the PC-98 palette's halves told apart and alike), at 24 bits,
+// with a pixel of another colour, and of the other edition's size.
+std::vector<Bytes> sheet_import_seeds() {
+  std::vector<Bytes> seeds;
+  for (const int flag_bits : {0, 1, 2, 3}) {
+    const auto flags = static_cast<std::uint8_t>(flag_bits);
+    const bool dos = (flags & 1) != 0;
+    const int width = dos ? 256 : 512;
+    const int height = dos ? 64 : 128;
+    std::vector<PaletteEntry> palette;
+    for (unsigned i = 0; i < 16; ++i) {
+      const auto on = static_cast<std::uint8_t>(dos ? ((i & 8) != 0 ? 0xFF : 0xAA) : 0xFF);
+      const auto off = static_cast<std::uint8_t>(dos && (i & 8) != 0 ? 0x55 : 0);
+      palette.push_back(PaletteEntry{(i & 1) != 0 ? on : off, (i & (dos ? 2 : 4)) != 0 ? on : off,
+                                     (i & (dos ? 4 : 2)) != 0 ? on : off,
+                                     static_cast<std::uint8_t>(!dos && (i & 8) != 0 ? 0xFF : 0)});
+    }
+    Bytes pixels(static_cast<std::size_t>(width * height));
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+      pixels[i] = static_cast<std::uint8_t>((i * 7 + i / 97) & 15);
+    Bytes rgb;
+    for (const std::uint8_t index : pixels) {
+      const PaletteEntry& c = palette[index];
+      rgb.insert(rgb.end(), {c.blue, c.green, c.red});
+    }
+    const auto with_flags = [flags](Bytes file) {
+      file.insert(file.begin(), flags);
+      return file;
+    };
+    seeds.push_back(with_flags(encode_bmp_fixture(width, height, 4, palette, pixels)));
+    seeds.push_back(with_flags(encode_bmp_fixture(width, height, 24, {}, rgb)));
+    rgb[3 * 33] = 0x12;
+    seeds.push_back(with_flags(encode_bmp_fixture(width, height, 24, {}, rgb)));
+    if (!dos) {
+      for (PaletteEntry& entry : palette)
+        entry.reserved = 0;
+      seeds.push_back(with_flags(encode_bmp_fixture(width, height, 4, palette, pixels)));
+    }
+    seeds.push_back(with_flags(bmp(dos ? 512 : 256, dos ? 128 : 64, 8)));
+  }
+  return seeds;
+}
+
 // Tiled maps of each edition with an embedded tileset (the fuzzer has no tileset file beside
 // it): as an array, as Base64, and with a cell of each kind that is refused.
 std::vector<Bytes> tiled_map_seeds() {
@@ -193,6 +238,7 @@ int main(int argc, char** argv) {
     write_corpus(dir / "disk_image_fuzzer", disk_image_seeds());
     write_corpus(dir / "floppy_container_fuzzer", floppy_container_seeds());
     write_corpus(dir / "map_render_fuzzer", map_render_seeds());
+    write_corpus(dir / "sheet_import_fuzzer", sheet_import_seeds());
     write_corpus(dir / "tiled_map_fuzzer", tiled_map_seeds());
   } catch (const std::exception& e) {
     std::printf("make_fuzz_seeds: %s\n", e.what());

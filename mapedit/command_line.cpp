@@ -48,7 +48,8 @@ void print_mapedit_usage() {
   std::printf("        -?|--help               print usage\n");
   std::printf("\n");
   std::printf("export: write the four continents as Tiled maps into FOLDER\n");
-  std::printf("import: write the Tiled maps of FOLDER back into MAP.BIN\n");
+  std::printf("import: write the Tiled maps of FOLDER back into MAP.BIN, and a repainted\n");
+  std::printf("        tiles.bmp into the game's tiles\n");
 }
 
 int parse_command_line(std::span<const char* const> arguments, MapeditSettings& settings) {

@@ -7,7 +7,7 @@
 // The two things mapedit does with the continents.
 enum class MapeditAction {
   kExport,  // MAP.BIN and the tiles into Tiled maps and a tileset in FOLDER
-  kImport,  // the Tiled maps of FOLDER back into MAP.BIN
+  kImport,  // the Tiled maps of FOLDER back into MAP.BIN, and tiles.bmp into the tiles
 };
 
 // What the command line asks of a run. The texts point into the argument list.

@@ -18,7 +18,8 @@ const char* const kUsage =
     "        -?|--help               print usage\n"
     "\n"
     "export: write the four continents as Tiled maps into FOLDER\n"
-    "import: write the Tiled maps of FOLDER back into MAP.BIN\n";
+    "import: write the Tiled maps of FOLDER back into MAP.BIN, and a repainted\n"
+    "        tiles.bmp into the game's tiles\n";
 
 constexpr const char* kTwoEditions = "error: both a disk image and a data path given\n";
 constexpr MapeditAction kExport = MapeditAction::kExport;

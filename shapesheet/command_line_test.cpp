@@ -9,17 +9,23 @@
 namespace {
 
 const char* const kUsage =
-    "usage: shapesheet [options] OUTPUT-BMP\n"
+    "usage: shapesheet [export] [options] OUTPUT-BMP\n"
+    "       shapesheet import [options] SHEET-BMP\n"
     "option:\n"
     "        -d|--disk|--orvane-disk DISK-IMG\n"
     "                                take the EGC tiles (32 x 32) of this orvane disk\n"
     "                                read 'OV_Orvane.fdi' if not specified\n"
     "           --data DATA-PATH     take the EGA tiles (16 x 16) of EGATILES.BIN\n"
     "                                in DATA-PATH instead\n"
-    "           --overwrite          overwrite output file\n"
+    "           --overwrite          overwrite the output file, or on import the\n"
+    "                                tile file, without asking\n"
+    "           --nearest            import: take other colours to the nearest of\n"
+    "                                the edition's 16\n"
     "        -?|--help               print usage\n"
     "\n"
-    "write the tiles as a shape bitmap for the -s option of fdmosaic and dirmosaic\n";
+    "export: write the tiles as a shape bitmap for the -s option of fdmosaic and\n"
+    "        dirmosaic\n"
+    "import: write a repainted sheet back into EGCTILES.BIN or EGATILES.BIN\n";
 
 constexpr const char* kTwoEditions = "error: both a disk image and a data path given\n";
 
@@ -33,6 +39,8 @@ struct ParseCase {
   const char* disk_image_path = "OV_Orvane.fdi";
   const char* data_path = nullptr;
   int overwrite = 0;
+  ShapesheetAction action = ShapesheetAction::kExport;
+  int nearest = 0;
 };
 
 void PrintTo(const ParseCase& c, std::ostream* os) {
@@ -59,6 +67,8 @@ TEST_P(ParseCommandLineTest, GivesResultOutputAndSettings) {
     EXPECT_EQ(text_or_none(settings.disk_image_path), text_or_none(c.disk_image_path));
     EXPECT_EQ(text_or_none(settings.data_path), text_or_none(c.data_path));
     EXPECT_EQ(settings.overwrite, c.overwrite);
+    EXPECT_EQ(settings.action, c.action);
+    EXPECT_EQ(settings.nearest, c.nearest);
   }
 }
 
@@ -109,6 +119,40 @@ const ParseCase kCases[] = {
     {"PngInsideTheName", {"png.bmp"}, 0, "", "png.bmp"},
     {"PngWithoutDot", {"tilespng"}, 0, "", "tilespng"},
     {"PngRefusedOutputNoWarning", {"a.png", "-z"}, -1, "error: unknown option '-z'\n"},
+
+    // A command word in the first place only; without one the run exports, as it always did.
+    {"Export", {"export", "o.bmp"}, 0, "", "o.bmp"},
+    {"ExportAfterOptions",
+     {"--data", "d", "export", "o.bmp"},
+     0,
+     "",
+     "o.bmp",
+     "OV_Orvane.fdi",
+     "d"},
+    {"Import",
+     {"import", "--nearest", "-d", "a.fdi", "--overwrite", "s.bmp"},
+     0,
+     "",
+     "s.bmp",
+     "a.fdi",
+     nullptr,
+     1,
+     ShapesheetAction::kImport,
+     1},
+    {"ImportOfAPngNameSaysNothing",
+     {"import", "s.png"},
+     0,
+     "",
+     "s.png",
+     "OV_Orvane.fdi",
+     nullptr,
+     0,
+     ShapesheetAction::kImport},
+    {"AnOutputNamedImport", {"./import"}, 0, "", "./import"},
+    {"CommandWordAfterTheBitmap", {"o.bmp", "import"}, -1, "error: illegal parameter 'import'\n"},
+    {"ImportWithoutSheet", {"import", "--data", "d"}, -1, "error: no sheet bitmap filename\n"},
+    {"ExportWithoutOutput", {"export"}, -1, "error: no output bitmap filename\n"},
+    {"NearestOnExport", {"--nearest", "o.bmp"}, -1, "error: --nearest is for import only\n"},
 
     // Errors, in the order of the arguments.
     {"NoArguments", {}, -1, "error: no output bitmap filename\n"},

@@ -4,7 +4,8 @@
 // the container correctly), fsck.fat finds that volume clean, fdmosaic draws the edit in the
 // edited continent alone, and cmp -l finds no changed byte outside the changed sector's data
 // but the fields that storing a sector anew must change. Write-protected images and marked
-// sectors are refused, the file as it was.
+// sectors are refused, the file as it was. shapesheet import of a repainted sheet goes back into
+// EGCTILES.BIN the same way, judged by the same peers and mtools.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "container/floppy_container.h"
 #include "demo/demo_files.h"
 #include "diskimage/disk_image.h"
+#include "testsupport/egc_fixture.h"
 #include "testsupport/fdi_builder.h"
 #include "testsupport/file_bytes.h"
 #include "testsupport/floppy_builders.h"
@@ -466,6 +468,275 @@ TEST_P(RefusalTest, LeavesTheImageAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, RefusalTest, testing::ValuesIn(kRefusals),
+                         [](const testing::TestParamInfo<RefusalCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
+
+// --- the tiles: shapesheet import ------------------------------------------------------------
+
+ProgramResult shapesheet(const fs::path& dir, const Lines& args, const std::string& answers = "") {
+  return run("SHAPESHEET_PROGRAM", SHAPESHEET_BUILT_PATH, dir, args, answers);
+}
+
+// EGCTILES.BIN follows MAP.BIN in the demo volume: clusters 15 to 44, sectors 24 to 53, two
+// tiles to a sector. The repainted tile 5 lies in sector 26 (C=1 H=1 R=3) alone.
+constexpr int kRepaintedTile = 5;
+constexpr std::size_t kFirstTileSector = 24;
+constexpr std::size_t kRepaintedSector = kFirstTileSector + kRepaintedTile / 2;
+
+// A 4-bit sheet's pixels as indices, 512 x 320 as the tiles decode (rows past 128 zero).
+struct Sheet4 {
+  Bytes file;
+  std::size_t data = 0;
+  std::size_t nibble_byte(int x, int y) const {
+    return data + static_cast<std::size_t>(127 - y) * 256 + static_cast<std::size_t>(x / 2);
+  }
+  int get(int x, int y) const {
+    const std::uint8_t byte = file[nibble_byte(x, y)];
+    return x % 2 == 0 ? byte >> 4 : byte & 15;
+  }
+  void set(int x, int y, int index) {
+    std::uint8_t& byte = file[nibble_byte(x, y)];
+    byte =
+        static_cast<std::uint8_t>(x % 2 == 0 ? (byte & 0x0F) | index << 4 : (byte & 0xF0) | index);
+  }
+  Bytes indices() const {
+    Bytes sheet(512 * 320, 0);
+    for (int y = 0; y < 128; ++y) {
+      for (int x = 0; x < 512; ++x)
+        sheet[static_cast<std::size_t>(y * 512 + x)] = static_cast<std::uint8_t>(get(x, y));
+    }
+    return sheet;
+  }
+};
+
+// The sheet shapesheet writes of the demo tiles, with a patch of tile 5 repainted: each pixel
+// another colour, its marking plane kept.
+struct RepaintedSheet {
+  RepaintedSheet();
+  TempDir dir;
+  Bytes tile_file;  // EGCTILES.BIN of the repainted sheet, by the test support's encoder
+};
+
+RepaintedSheet::RepaintedSheet() {
+  write_file(dir.path() / "demo.hdm", demo().volume);
+  EXPECT_EQ(shapesheet(dir.path(), {"-d", "demo.hdm", "sheet.bmp"}).exit_status, 0);
+  Sheet4 sheet{read_file(dir.path() / "sheet.bmp")};
+  sheet.data = static_cast<std::size_t>(sheet.file.at(10) | sheet.file.at(11) << 8);
+  for (int y = 10; y < 14; ++y) {
+    for (int x = 4; x < 12; ++x) {
+      const int px = (kRepaintedTile % 16) * 32 + x;
+      const int old = sheet.get(px, y);
+      sheet.set(px, y, (old & 8) | ((old + 3) & 7));
+    }
+  }
+  write_file(dir.path() / "repainted.bmp", sheet.file);
+  tile_file = encode_egc_tiles(sheet.indices());
+}
+
+const RepaintedSheet& repainted() {
+  static const RepaintedSheet sheet;
+  return sheet;
+}
+
+// What importing the repainted sheet into a raw copy of the demo volume writes.
+const Bytes& tiles_volume() {
+  static const Bytes volume = [] {
+    const fs::path& dir = repainted().dir.path();
+    write_file(dir / "tiles.hdm", demo().volume);
+    const ProgramResult imported =
+        shapesheet(dir, {"import", "--overwrite", "-d", "tiles.hdm", "repainted.bmp"});
+    EXPECT_EQ(imported.exit_status, 0) << imported.out;
+    return read_file(dir / "tiles.hdm");
+  }();
+  return volume;
+}
+
+TEST(ImportTilesTest, MtoolsReadsTheEncodedTilesAndFsckFindsTheVolumeClean) {
+  const Bytes& volume = tiles_volume();
+  ASSERT_FALSE(volume == demo().volume);
+  // The tiles' bytes in place, and nothing else of the volume changed.
+  for (std::size_t i = 0; i < volume.size(); ++i) {
+    if (volume[i] != demo().volume[i]) {
+      ASSERT_EQ(i / 1024, kRepaintedSector) << i;
+    }
+  }
+  const fs::path mcopy = find_program("mcopy");
+  if (mcopy.empty()) GTEST_SKIP() << "mtools is not installed";
+  const TempDir work;
+  write_file(work.path() / "tiles.hdm", volume);
+  ::setenv("MTOOLS_SKIP_CHECK", "1", 1);
+  const ProgramResult copied = run_program(
+      {mcopy.string(), "-n", "-i", "tiles.hdm", "::EGCTILES.BIN", "copied.bin"}, work.path(), "");
+  ASSERT_EQ(copied.exit_status, 0) << copied.err;
+  EXPECT_TRUE(read_file(work.path() / "copied.bin") == repainted().tile_file);
+  const fs::path fsck = find_tool("fsck.fat");
+  if (fsck.empty()) GTEST_SKIP() << "dosfstools' fsck.fat is not installed";
+  const ProgramResult checked = run_program({fsck.string(), "-n", "tiles.hdm"}, work.path(), "");
+  EXPECT_EQ(checked.exit_status, 0) << checked.out << checked.err;
+}
+
+class ImportTilesIntoContainerTest : public testing::TestWithParam<ContainerCase> {};
+
+TEST_P(ImportTilesIntoContainerTest, KeepsAnUnchangedSheetOutAndWritesARepaintedTileInPlace) {
+  const ContainerCase& c = GetParam();
+  const Bytes& edited = tiles_volume();
+  const TempDir work;
+  const fs::path& dir = work.path();
+  const Bytes before = c.build();
+  write_file(dir / "before.img", before);
+  write_file(dir / c.file_name, before);
+  fs::copy(repainted().dir.path() / "repainted.bmp", dir / "repainted.bmp");
+
+  // The sheet as exported, in 4 bits and as ImageMagick's 24-bit copy, changes nothing: no
+  // question, and the file as it was.
+  fs::copy(repainted().dir.path() / "sheet.bmp", dir / "sheet.bmp");
+  Lines unchanged = {"sheet.bmp"};
+  if (run_program({"convert", "sheet.bmp", "-type", "TrueColor", "BMP3:sheet24.bmp"}, dir, "")
+          .exit_status == 0) {
+    unchanged.push_back("sheet24.bmp");
+  }
+  for (const std::string& sheet : unchanged) {
+    const ProgramResult same = shapesheet(dir, {"import", "-d", c.file_name, sheet});
+    EXPECT_EQ(same.exit_status, 0) << sheet;
+    EXPECT_EQ(split_lines(same.out).back(), "[0 tiles changed]") << sheet;
+    EXPECT_TRUE(read_file(dir / c.file_name) == before) << sheet;
+  }
+
+  const ProgramResult imported =
+      shapesheet(dir, {"import", "-d", c.file_name, "repainted.bmp"}, "y\n");
+  ASSERT_EQ(imported.exit_status, 0) << imported.out;
+  // After any line of the container's own (a file of several disks says so), the count, the
+  // question naming the file in the image, the answer y, then what was written.
+  const std::string image = std::string("EGCTILES.BIN in '") + c.file_name + "'";
+  const Lines lines = split_lines(imported.out);
+  ASSERT_GE(lines.size(), 3U);
+  EXPECT_EQ(Lines(lines.end() - 3, lines.end()),
+            (Lines{"[1 tiles changed]", image + " will be replaced",
+                   "overwrite ? (Y or N): [" + image + " replaced]"}));
+
+  // The volume the container held, with the repainted tile's sector as the raw import wrote it.
+  Bytes expected = layer_volume(dir / "before.img");
+  ASSERT_EQ(expected.size(), edited.size());
+  std::vector<Change> volume_changes;
+  for (std::size_t i = 0; i < edited.size(); ++i) {
+    if (demo().volume[i] != edited[i]) {
+      volume_changes.push_back({i, expected[i], edited[i]});
+      expected[i] = edited[i];
+    }
+  }
+  EXPECT_TRUE(layer_volume(dir / c.file_name) == expected);
+  fs::path volume = dir / "layer.xdf";
+  write_file(volume, layer_volume(dir / c.file_name));
+  if (c.floptool_format != nullptr && !find_program("floptool").empty()) {
+    const ProgramResult converted = run_program(
+        {"floptool", "flopconvert", c.floptool_format, "xdf", c.file_name, "floptool.xdf"}, dir,
+        "");
+    ASSERT_EQ(converted.exit_status, 0) << converted.out << converted.err;
+    volume = dir / "floptool.xdf";
+    EXPECT_TRUE(read_file(volume) == expected) << "floptool's volume differs";
+  }
+  const fs::path fsck = find_tool("fsck.fat");
+  if (!fsck.empty()) {
+    const ProgramResult checked = run_program({fsck.string(), "-n", volume.string()}, dir, "");
+    EXPECT_EQ(checked.exit_status, 0) << checked.out << checked.err;
+  }
+
+  // cmp -l lists the tile's changed bytes alone, in place, in the same order: the repainted
+  // sector holds no retry copy and is held in full in every container.
+  const std::vector<Change> changes = cmp_changes(dir, "before.img", c.file_name);
+  ASSERT_FALSE(volume_changes.empty());
+  ASSERT_EQ(changes.size(), volume_changes.size());
+  EXPECT_EQ(read_file(dir / c.file_name).size(), before.size());
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    EXPECT_EQ(volume_changes[i].position / 1024, kRepaintedSector);
+    EXPECT_EQ(changes[i].before, volume_changes[i].before);
+    EXPECT_EQ(changes[i].after, volume_changes[i].after);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, ImportTilesIntoContainerTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<ContainerCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
+
+// fdmosaic without -s draws, from one written file of each container, exactly what it drew
+// with -s and the repainted sheet before the import.
+TEST(ImportTilesIntoContainersTest, FdmosaicDrawsWhatTheSheetDrew) {
+  const TempDir work;
+  const fs::path& dir = work.path();
+  write_file(dir / "demo.hdm", demo().volume);
+  fs::copy(repainted().dir.path() / "repainted.bmp", dir / "repainted.bmp");
+  const fs::path out = dir / "drawn-sheet";
+  fs::create_directories(out);
+  const ProgramResult with_sheet =
+      run("FDMOSAIC_PROGRAM", FDMOSAIC_BUILT_PATH, out,
+          {"--overwrite", "-d", "../demo.hdm", "-s", "../repainted.bmp"});
+  ASSERT_EQ(with_sheet.exit_status, 0) << with_sheet.out;
+  for (const ContainerCase& c : kCases) {
+    if (!c.drawn) continue;
+    SCOPED_TRACE(c.name);
+    write_file(dir / c.file_name, c.build());
+    ASSERT_EQ(
+        shapesheet(dir, {"import", "--overwrite", "-d", c.file_name, "repainted.bmp"}).exit_status,
+        0);
+    const std::array<Bytes, 4> maps = draw(dir, c.file_name);
+    for (std::size_t i = 0; i < maps.size(); ++i)
+      EXPECT_TRUE(maps[i] == read_file(out / kMapOutputFiles[i])) << kMapOutputFiles[i];
+  }
+}
+
+// The tiles' refusals, the image as it was: a write-protected image before the sheet is read,
+// a marked sector that the repainted tile must change.
+FloppyDisk tile_sector_marked(std::uint8_t status, bool deleted) {
+  FloppyDisk disk = demo_disk();
+  FloppySector& sector = find_sector(disk, 1, 1, 3);
+  sector.status = status;
+  sector.deleted = deleted;
+  return disk;
+}
+
+Lines tiles_refused_at_mark(const std::string& image, const std::string& mark) {
+  const std::string id = "C=1 H=1 R=3 (" + mark + ")";
+  return {"damaged sector '" + image + "' " + id + " ... used", "[1 tiles changed]",
+          "can't write sector '" + image + "' " + id,
+          "error: write disk image '" + image + "/EGCTILES.BIN'"};
+}
+
+const RefusalCase kTileRefusals[] = {
+    {"WriteProtectedD88",
+     "game.d88",
+     [] { return with_byte(build_d88(demo_disk()), 0x1A, 0x10); },
+     {"error: 'game.d88' is write-protected (its D88 header says so)"}},
+    {"WriteProtectedFdd",
+     "game.fdd",
+     [] { return with_byte(build_fdd(demo_disk()), 0x88, 1); },
+     {"error: 'game.fdd' is write-protected (its FDD header says so)"}},
+    {"DeletedSectorOfD88", "deleted.d88", [] { return build_d88(tile_sector_marked(0, true)); },
+     tiles_refused_at_mark("deleted.d88", "deleted data")},
+    {"DataCrcErrorOfNfdR0", "crc.nfd", [] { return build_nfd_r0(tile_sector_marked(0xB0, false)); },
+     tiles_refused_at_mark("crc.nfd", "data CRC error")},
+};
+
+class TileRefusalTest : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(TileRefusalTest, LeavesTheImageAsItWas) {
+  const RefusalCase& c = GetParam();
+  const TempDir work;
+  const fs::path& dir = work.path();
+  const Bytes before = c.build();
+  write_file(dir / c.file_name, before);
+  fs::copy(repainted().dir.path() / "repainted.bmp", dir / "repainted.bmp");
+  const ProgramResult imported =
+      shapesheet(dir, {"import", "-d", c.file_name, "repainted.bmp"}, "y\n");
+  EXPECT_EQ(imported.exit_status, 1);
+  EXPECT_EQ(split_lines(imported.out), c.lines);
+  EXPECT_TRUE(read_file(dir / c.file_name) == before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2)
+      << "no file left beside the image";
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, TileRefusalTest, testing::ValuesIn(kTileRefusals),
                          [](const testing::TestParamInfo<RefusalCase>& param_info) {
                            return std::string(param_info.param.name);
                          });

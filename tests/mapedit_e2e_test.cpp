@@ -558,6 +558,20 @@ const RefusalCase kRefusals[] = {
        builder.write(dir / "OV_Orvane.fdi");
      },
      "error: 'OV_Orvane.fdi/MAP.BIN' is 13000 bytes, not 13104"},
+    // Every entry of the sheet's palette outside the 16 colours: every pixel of the game's
+    // tiles refused, and the maps with them.
+    {"TilesBmpOffThePalette", Edition::kDisk,
+     [](const fs::path& dir) {
+       Bytes sheet = read_file(dir / kFolder / "tiles.bmp");
+       for (std::size_t entry = 0; entry < 16; ++entry) {
+         sheet[54 + entry * 4] = 0x56;
+         sheet[54 + entry * 4 + 1] = 0x34;
+         sheet[54 + entry * 4 + 2] = 0x12;
+       }
+       write_file(dir / kFolder / "tiles.bmp", sheet);
+     },
+     "error: '{maps}tiles.bmp' tile 0 pixel (0, 0) is #123456, not one of the game's 16 colours "
+     "(61440 pixels in all)"},
     {"NoAnswerToTheQuestion",
      Edition::kDisk,
      [](const fs::path&) {},
@@ -688,6 +702,114 @@ INSTANTIATE_TEST_SUITE_P(Files, ReadOnlyTest, testing::ValuesIn(kReadOnlyCases),
                          [](const testing::TestParamInfo<ReadOnlyCase>& param_info) {
                            return std::string(param_info.param.name);
                          });
+
+// --- the tiles too: a repainted tiles.bmp -------------------------------------------------------
+
+// Repaints a patch of tile 6 (cell code 5 draws it) in a 4-bit sheet: each pixel another
+// colour, keeping the plane that marks pixels on the PC-98 tiles.
+void repaint_sheet(Edition edition, const fs::path& sheet) {
+  Bytes file = read_file(sheet);
+  const int size = facts(edition).tile_size;
+  const auto data = static_cast<std::size_t>(file.at(10) | file.at(11) << 8);
+  for (int y = 1; y < 4; ++y) {
+    for (int x = 6 * size + 2; x < 6 * size + 9; ++x) {
+      std::uint8_t& byte =
+          file[data + static_cast<std::size_t>((4 * size - 1 - y) * 8 * size + x / 2)];
+      const int old = x % 2 == 0 ? byte >> 4 : byte & 15;
+      const int now = edition == Edition::kDisk ? (old & 8) | ((old + 3) & 7) : (old + 3) & 15;
+      byte = static_cast<std::uint8_t>(x % 2 == 0 ? (byte & 0x0F) | now << 4 : (byte & 0xF0) | now);
+    }
+  }
+  write_file(sheet, file);
+}
+
+class TilesTooTest : public testing::TestWithParam<Edition> {};
+
+// A folder with a cell edited and tiles.bmp repainted: both go back after one question, each
+// with its line, to the very bytes that importing the maps and then the sheet with shapesheet
+// gives. In a disk image one save writes both; in a data directory each file its own.
+TEST_P(TilesTooTest, MapsAndTilesLandTogether) {
+  const Edition edition = GetParam();
+  const TempDir work;
+  const fs::path& dir = work.path();
+  const GameData data = demo_data(edition);
+  put_game_data(dir, edition, data);
+  ASSERT_EQ(mapedit(edition, dir, "export", kFolder).exit_status, 0);
+  json map = read_json_file(dir / kFolder / kTiledMaps[2]);
+  json& cell = map["layers"][0]["data"][84 * 5 + 7];
+  const int code = code_in_file(data.map_file, {2, 7, 5});
+  cell = facts(edition).cell_to_tile[static_cast<std::size_t>((code + 1) % 16)] + 1;
+  write_json_file(dir / kFolder / kTiledMaps[2], map);
+  repaint_sheet(edition, dir / kFolder / "tiles.bmp");
+
+  // The same edits one after the other: the maps alone, then the sheet with shapesheet.
+  const TempDir apart;
+  put_game_data(apart.path(), edition, data);
+  fs::create_directory(apart.path() / "maps-only");
+  // The maps and their tileset, without tiles.bmp: a folder that imports the maps alone.
+  for (const std::string& name : kTiledMaps)
+    fs::copy(dir / kFolder / name, apart.path() / "maps-only" / name);
+  fs::copy(dir / kFolder / "tiles.tsj", apart.path() / "maps-only" / "tiles.tsj");
+  ASSERT_EQ(mapedit(edition, apart.path(), "import", "maps-only", {"--overwrite"}).exit_status, 0);
+  Lines sheet_args = {"import", "--overwrite"};
+  const Lines e = edition_args(edition);
+  sheet_args.insert(sheet_args.end(), e.begin(), e.end());
+  sheet_args.push_back((dir / kFolder / "tiles.bmp").string());
+  ASSERT_EQ(run(Program::kShapesheet, apart.path(), sheet_args).exit_status, 0);
+
+  const ProgramResult imported = mapedit(edition, dir, "import", kFolder, {}, "y");
+  ASSERT_EQ(imported.exit_status, 0) << imported.out;
+  Lines expected = titles_then({"[1 cells changed]", "[1 tiles changed]"});
+  if (edition == Edition::kDisk) {
+    expected.insert(
+        expected.end(),
+        {"MAP.BIN and EGCTILES.BIN in 'OV_Orvane.fdi' will be replaced",
+         "overwrite ? (Y or N): [MAP.BIN and EGCTILES.BIN in 'OV_Orvane.fdi' replaced]"});
+  } else {
+    const std::string map_bin = "'" + in_folder("data", "MAP.BIN") + "'";
+    const std::string tiles = "'" + in_folder("data", "EGATILES.BIN") + "'";
+    expected.insert(expected.end(), {map_bin + " and " + tiles + " will be replaced",
+                                     "overwrite ? (Y or N): [" + map_bin + " replaced]",
+                                     "[" + tiles + " replaced]"});
+  }
+  EXPECT_EQ(split_lines(imported.out), expected);
+  if (edition == Edition::kDisk) {
+    EXPECT_TRUE(read_file(dir / "OV_Orvane.fdi") == read_file(apart.path() / "OV_Orvane.fdi"));
+  } else {
+    for (const char* name : {"MAP.BIN", "EGATILES.BIN"})
+      EXPECT_TRUE(read_file(dir / "data" / name) == read_file(apart.path() / "data" / name))
+          << name;
+  }
+
+  // Imported again, the folder changes nothing more: the tiles then add no line.
+  const ProgramResult again = mapedit(edition, dir, "import", kFolder, {"--overwrite"});
+  EXPECT_EQ(again.exit_status, 0);
+  EXPECT_EQ(split_lines(again.out), titles_then({"[0 cells changed]", replaced_line(edition)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, TilesTooTest,
+                         testing::Values(Edition::kDisk, Edition::kDirectory),
+                         [](const testing::TestParamInfo<Edition>& param_info) {
+                           return std::string(facts(param_info.param).name);
+                         });
+
+// A read-only EGATILES.BIN is refused before the question, and neither file is written.
+TEST(TilesTooReadOnly, ARepaintedSheetIntoAReadOnlyTileFileIsRefused) {
+  const TempDir work;
+  const fs::path& dir = work.path();
+  ASSERT_NO_FATAL_FAILURE(put_exported_data(dir, Edition::kDirectory, 51));
+  repaint_sheet(Edition::kDirectory, dir / kFolder / "tiles.bmp");
+  const Bytes map_before = read_file(dir / "data" / "MAP.BIN");
+  const Bytes tiles_before = read_file(dir / "data" / "EGATILES.BIN");
+  const ReadOnlyMark read_only(dir / "data" / "EGATILES.BIN");
+  const ProgramResult result = mapedit(Edition::kDirectory, dir, "import", kFolder, {}, "y");
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(split_lines(result.out),
+            titles_then({"[0 cells changed]", "[1 tiles changed]",
+                         "error: '" + in_folder("data", "EGATILES.BIN") + "' is read-only"}));
+  EXPECT_TRUE(read_file(dir / "data" / "MAP.BIN") == map_before);
+  EXPECT_TRUE(read_file(dir / "data" / "EGATILES.BIN") == tiles_before);
+}
 
 // --- other floppy containers -----------------------------------------------------------------
 

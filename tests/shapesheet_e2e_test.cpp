@@ -1002,7 +1002,7 @@ TEST(ShapesheetCommandLine, RefusalsEndWithStatus1AndWriteNothing) {
   EXPECT_EQ(help.exit_status, 1);
   const Lines usage = split_lines(help.out);
   ASSERT_FALSE(usage.empty());
-  EXPECT_EQ(usage.front(), "usage: shapesheet [options] OUTPUT-BMP");
+  EXPECT_EQ(usage.front(), "usage: shapesheet [export] [options] OUTPUT-BMP");
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <new>
 
+#include "edition/ega_tiles.h"
+#include "edition/egc_tiles.h"
+#include "edition/sheet_import.h"
 #include "maprender/canvas.h"
 #include "maprender/map_writer.h"
 #include "maprender/shape_sheet.h"
@@ -99,7 +102,61 @@ int import_into(const GameData& data, const std::string& folder, const TextFileS
   return store_game_map(game_map, maps) < 0 ? kTiledError : 0;
 }
 
+// The sheet imported over the edition's tiles after the maps: the PC-98 tiles read out of the
+// image that MAP.BIN went into, and stored there; the DOS tiles from their own file.
+template <typename GameData>
+int import_tiles(const GameData& data, const std::vector<std::uint8_t>& sheet,
+                 const char* sheet_name, GameMap& game_map, GameFile& tiles) {
+  std::vector<std::uint8_t> current;
+  std::string tile_name;
+  if (data.edition == GameEdition::kPc98) {
+    if (read_file_beside(game_map, kEgcFileName, current) < 0) return kTiledError;
+    tile_name = game_map.path + "/" + kEgcFileName;
+  } else {
+    if (load_game_file(data, kEgaFileName, tiles) < 0) return kTiledError;
+    current = tiles.file;
+    tile_name = tiles.path;
+  }
+  SheetImport imported;
+  if (import_tile_sheet(data.edition, sheet, sheet_name, current, tile_name.c_str(), 0, imported) <
+      0) {
+    return kTiledError;
+  }
+  if (imported.changed_tiles == 0) return 0;
+  std::printf("[%d tiles changed]\n", imported.changed_tiles);
+  GameFile& target = data.edition == GameEdition::kPc98 ? game_map : tiles;
+  const char* name = data.edition == GameEdition::kPc98 ? kEgcFileName : kEgaFileName;
+  if (store_game_file(target, name, imported.tile_file) < 0) return kTiledError;
+  return imported.changed_tiles;
+}
+
+template <typename GameData>
+int import_with_tiles(const GameData& data, const std::string& folder, const TextFileSource& source,
+                      const std::vector<std::uint8_t>* sheet, const char* sheet_name,
+                      GameMap& game_map, GameFile& tiles) {
+  if (import_into(data, folder, source, game_map) < 0) return kTiledError;
+  if (sheet == nullptr) return 0;
+  try {
+    return import_tiles(data, *sheet, sheet_name, game_map, tiles);
+  } catch (const std::bad_alloc&) {
+    std::printf("error: memory exhausted!\n");
+    return kTiledError;
+  }
+}
+
 }  // namespace
+
+int import_tiled_folder(const EditionFiles& files, const std::string& folder,
+                        const TextFileSource& source, const std::vector<std::uint8_t>* sheet,
+                        const char* sheet_name, GameMap& game_map, GameFile& tiles) {
+  return import_with_tiles(files, folder, source, sheet, sheet_name, game_map, tiles);
+}
+
+int import_tiled_folder(const EditionBytes& data, const std::string& folder,
+                        const TextFileSource& source, const std::vector<std::uint8_t>* sheet,
+                        const char* sheet_name, GameMap& game_map, GameFile& tiles) {
+  return import_with_tiles(data, folder, source, sheet, sheet_name, game_map, tiles);
+}
 
 int export_tiled_folder(const EditionFiles& files,
                         const std::function<int(const TiledFile&)>& put) {

@@ -66,6 +66,22 @@ struct TiledFile {
 [[nodiscard]] int import_tiled_folder(const EditionBytes& data, const std::string& folder,
                                       const TextFileSource& source, GameMap& game_map);
 
+// mapedit import with the folder's tiles.bmp as well: import_tiled_folder, then, when sheet is
+// given (the bytes of tiles.bmp, sheet_name its path), the sheet imported over the edition's
+// tiles (import_tile_sheet). When any tile changed, "[<N> tiles changed]" follows the cells'
+// line and the new tile file is stored where it goes back: for the PC-98 edition into the same
+// disk image as MAP.BIN (game_map), so that one save writes both; for the DOS edition into
+// tiles, DATA-PATH/EGATILES.BIN read here. A sheet that changes no tile adds nothing. Returns
+// the number of tiles changed, or -1 after messages.
+[[nodiscard]] int import_tiled_folder(const EditionFiles& files, const std::string& folder,
+                                      const TextFileSource& source,
+                                      const std::vector<std::uint8_t>* sheet,
+                                      const char* sheet_name, GameMap& game_map, GameFile& tiles);
+[[nodiscard]] int import_tiled_folder(const EditionBytes& data, const std::string& folder,
+                                      const TextFileSource& source,
+                                      const std::vector<std::uint8_t>* sheet,
+                                      const char* sheet_name, GameMap& game_map, GameFile& tiles);
+
 // mapedit import onto an edit: the folder's four maps read onto the edit's current maps
 // ("[<N> cells changed]" once all are read, counted from the current maps), which they then
 // replace, so that cells set before are replaced as an import into the data would replace

@@ -11,8 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "edition/egc_tiles.h"
+#include "edition/file_from_image.h"
 #include "maprender/shape_set.h"
 #include "platform/host_fs.h"
+#include "testsupport/fdi_builder.h"
+#include "testsupport/random_bytes.h"
 
 namespace {
 
@@ -236,6 +240,84 @@ TEST(ImportTiledOntoEdit, ReplacesTheCurrentMapsAsAnImportIntoTheDataWould) {
   const std::span<const std::uint8_t> imported_file = game_map_file(imported);
   EXPECT_TRUE(std::equal(edited_file.begin(), edited_file.end(), imported_file.begin(),
                          imported_file.end()));
+}
+
+// From bytes, the folder's tiles.bmp goes into the same image as MAP.BIN: a repainted pixel
+// lands in EGCTILES.BIN with "[1 tiles changed]", the maps as they were; no sheet, or the sheet
+// as exported, leaves the tiles alone and prints nothing of them.
+TEST(ImportTiledFolderWithTiles, PutsTheRepaintedTilesIntoTheSameImage) {
+  std::vector<std::uint8_t> tiles_file = random_bytes(kEgcFileBytes, 3);
+  const std::vector<std::uint8_t> map_file = random_bytes(kMapDataBytes, 4);
+  FdiBuilder builder(FdiGeometry::k1232Sectors);
+  builder.add_file("MAP.BIN", map_file);
+  builder.add_file("EGCTILES.BIN", tiles_file, FdiEntryOptions().with_fragments());
+  const std::vector<std::uint8_t> image = builder.build();
+  EditionBytes data;
+  data.edition = GameEdition::kPc98;
+  data.disk_image = image;
+  data.disk_image_name = "game.fdi";
+
+  Folder folder;
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(export_tiled_folder(data,
+                                [&folder](const TiledFile& file) {
+                                  folder[file.name].assign(file.bytes.begin(), file.bytes.end());
+                                  return 0;
+                                }),
+            0);
+  (void)testing::internal::GetCapturedStdout();
+  std::vector<std::uint8_t> sheet(folder[kSheetName].begin(), folder[kSheetName].end());
+
+  // Pixel (0, 0) of tile 0, the high nibble of the first byte of the 4-bit sheet's top row
+  // (stored last): another colour, its mark kept.
+  const std::size_t top_left = std::size_t{118} + 127 * 256;
+  const int old = sheet[top_left] >> 4;
+  const int now = (old & 8) | ((old + 1) & 7);
+  sheet[top_left] = static_cast<std::uint8_t>((sheet[top_left] & 0x0F) | now << 4);
+
+  const auto run = [&](const std::vector<std::uint8_t>* with, std::string& out) {
+    GameMap game_map;
+    GameFile unused;
+    testing::internal::CaptureStdout();
+    const int changed =
+        import_tiled_folder(data, "", source_of(folder), with, "tiles.bmp", game_map, unused);
+    out = testing::internal::GetCapturedStdout();
+    const std::span<const std::uint8_t> written = game_map_file(game_map);
+    std::vector<std::uint8_t> read_tiles(kEgcFileBytes);
+    std::vector<std::uint8_t> read_map(static_cast<std::size_t>(kMapDataBytes));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(read_file_from_image(written, "w", "EGCTILES.BIN", read_tiles), 0);
+    EXPECT_EQ(read_file_from_image(written, "w", "MAP.BIN", read_map), 0);
+    (void)testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(read_map == map_file);
+    return std::make_pair(changed, read_tiles);
+  };
+  std::string out;
+  const auto [none, untouched] = run(nullptr, out);
+  EXPECT_EQ(none, 0);
+  EXPECT_EQ(out, std::string(kTitles) + "[0 cells changed]\n");
+  EXPECT_TRUE(untouched == tiles_file);
+  const std::vector<std::uint8_t> as_exported(folder[kSheetName].begin(), folder[kSheetName].end());
+  const auto [same, unchanged] = run(&as_exported, out);
+  EXPECT_EQ(same, 0);
+  EXPECT_EQ(out, std::string(kTitles) + "[0 cells changed]\n");
+  EXPECT_TRUE(unchanged == tiles_file);
+
+  const auto [one, repainted] = run(&sheet, out);
+  EXPECT_EQ(one, 1);
+  EXPECT_EQ(out, std::string(kTitles) + "[0 cells changed]\n[1 tiles changed]\n");
+  // Bit 7 of the first byte of each plane of tile 0 (planes 0 to 3: values 8, 1, 2, 4).
+  const int planes[4] = {8, 1, 2, 4};
+  int index = 0;
+  for (std::size_t p = 0; p < 4; ++p) {
+    if ((repainted[p * 128] & 0x80) != 0) index |= planes[p];
+  }
+  EXPECT_EQ(index, now);
+  for (std::size_t i = 0; i < tiles_file.size(); ++i) {
+    if (i % 128 != 0 || i >= 512) {
+      ASSERT_EQ(repainted[i], tiles_file[i]) << i;
+    }
+  }
 }
 
 }  // namespace
