@@ -23,7 +23,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <memory>
 #include <vector>
 #endif
 
@@ -48,7 +47,8 @@ std::basic_string<Char> marker_text() {
   return std::basic_string<Char>(std::begin(kMarker), std::end(kMarker) - 1);
 }
 
-// Six random letters and digits, different on every call and in every process.
+// Six random letters and digits, different on every call and in every process. (The
+// programs save from one thread; a clash of names would only mean another try.)
 template <typename Char>
 std::basic_string<Char> random_part() {
   static std::mt19937_64 generator = [] {
@@ -258,73 +258,27 @@ class FileSizeSignalIgnored {
   bool saved_ = false;
 };
 
-// An output stream's buffer that writes to a file descriptor, so that a file with no name can
-// be written through the same stream as any other. A failed write makes the stream fail.
-class DescriptorBuffer : public std::streambuf {
- public:
-  explicit DescriptorBuffer(int fd) : fd_(fd), buffer_(std::make_unique<char[]>(kSize)) {
-    setp(buffer_.get(), buffer_.get() + kSize);
-  }
-
- protected:
-  int_type overflow(int_type letter) override {
-    if (!flush_buffer()) return traits_type::eof();
-    if (traits_type::eq_int_type(letter, traits_type::eof())) return traits_type::not_eof(letter);
-    *pptr() = traits_type::to_char_type(letter);
-    pbump(1);
-    return letter;
-  }
-
-  // A block larger than the buffer goes out without being copied into it.
-  std::streamsize xsputn(const char* text, std::streamsize count) override {
-    if (count < static_cast<std::streamsize>(kSize)) return std::streambuf::xsputn(text, count);
-    if (!flush_buffer() || !write_all(text, static_cast<std::size_t>(count))) return 0;
-    return count;
-  }
-
-  int sync() override { return flush_buffer() ? 0 : -1; }
-
- private:
-  static constexpr std::size_t kSize = 1 << 16;
-
-  bool flush_buffer() {
-    const bool written = write_all(pbase(), static_cast<std::size_t>(pptr() - pbase()));
-    setp(buffer_.get(), buffer_.get() + kSize);
-    return written;
-  }
-
-  bool write_all(const char* data, std::size_t size) {
-    while (size > 0) {
-      const ssize_t written = ::write(fd_, data, size);
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) return false;
-      data += written;
-      size -= static_cast<std::size_t>(written);
-    }
-    return true;
-  }
-
-  int fd_;
-  std::unique_ptr<char[]> buffer_;
-};
-
-// Writes the contents into fd and on to the disk, so that a crash after the file gets its
-// name leaves the new contents and never an empty file. True when every byte got there.
-bool write_and_sync(int fd, const std::function<bool(std::ostream&)>& write_contents) {
-  DescriptorBuffer buffer(fd);
-  std::ostream out(&buffer);
+// Writes the contents into the temporary file through a stream opened on path (its name, or
+// for a file with no name its descriptor's entry in /proc), so that the contents meet the
+// same stream as any other file's; then on to the disk through fd, so that a crash after the
+// file gets its name leaves the new contents and never an empty file. True when every byte
+// got there.
+bool write_and_sync(const std::string& path, int fd,
+                    const std::function<bool(std::ostream&)>& write_contents) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file.is_open()) return false;
   bool written = false;
   try {
-    written = write_contents(out);
+    written = write_and_close(file, write_contents);
   } catch (const std::bad_alloc&) {
-    written = false;
+    written = false;  // the temporary file must still go
   }
-  out.flush();
-  return written && !out.fail() && fsync(fd) == 0;
+  return written && fsync(fd) == 0;
 }
 
-// The path through which a file with no name can be linked (the descriptor's entry in /proc);
-// empty when /proc does not show it, and the file could then never get a name.
+// The path through which a file with no name is opened again and linked (the descriptor's
+// entry in /proc); empty when /proc does not show it, and the file could then never get a
+// name.
 std::string linkable_path(int fd) {
   std::string path = "/proc/self/fd/" + std::to_string(fd);
   struct stat status {};
@@ -422,7 +376,8 @@ SaveResult save_posix(const std::string& path,
     }
   }
 
-  bool saved = fchmod(fd, mode) == 0 && write_and_sync(fd, write_contents);
+  bool saved = fchmod(fd, mode) == 0 &&
+               write_and_sync(through.empty() ? temp_name : through, fd, write_contents);
   if (!through.empty()) {
     // Named only now that it is complete; closing it without a name lets it go.
     saved = saved && give_name(through, target, exists);
