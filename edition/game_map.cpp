@@ -10,6 +10,7 @@
 #include "diskimage/image_file.h"
 #include "edition/edition_error.h"
 #include "platform/host_fs.h"
+#include "platform/memory_exhausted.h"
 #include "platform/safe_save.h"
 
 namespace {
@@ -27,7 +28,7 @@ int take_directory_file(std::span<const std::uint8_t> bytes, GameMap& game_map) 
   try {
     game_map.file.assign(bytes.begin(), bytes.end());
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kEditionError;
   }
   return 0;
@@ -38,7 +39,7 @@ int load_from_directory(const char* data_path, GameMap& game_map) {
   try {
     game_map.path = data_file_path(data_path, kMapFileName);
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kEditionError;
   }
   const char* path = game_map.path.c_str();
@@ -55,7 +56,7 @@ int load_from_directory(const char* data_path, GameMap& game_map) {
       std::printf("error: read map data\n");
       return kEditionError;
     case HostReadResult::kNoMemory:
-      std::printf("error: memory exhausted!\n");
+      print_memory_exhausted();
       std::printf("error: read map data\n");
       return kEditionError;
   }
@@ -70,7 +71,7 @@ int read_from_image(GameMap& game_map) {
   try {
     game_map.file.assign(static_cast<std::size_t>(kMapDataBytes), 0);
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kEditionError;
   }
   const std::int64_t size = image_file_size(game_map.image, kMapFileName, 1);
@@ -97,7 +98,7 @@ int load_from_image(const char* image_name, GameMap& game_map, Open open) {
   try {
     game_map.path = image_name;
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kEditionError;
   }
   if (open(game_map.image, game_map.container) < 0) {
@@ -125,7 +126,7 @@ int load_game_map(const EditionBytes& data, GameMap& game_map) {
     try {
       game_map.path = data.map_file_name;
     } catch (const std::bad_alloc&) {
-      std::printf("error: memory exhausted!\n");
+      print_memory_exhausted();
       return kEditionError;
     }
     return take_directory_file(data.map_file, game_map);

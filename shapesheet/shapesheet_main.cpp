@@ -9,6 +9,7 @@
 #include "maprender/canvas.h"
 #include "maprender/map_writer.h"
 #include "maprender/shape_set.h"
+#include "platform/memory_exhausted.h"
 #include "platform/program_start.h"
 #include "shapesheet/command_line.h"
 
@@ -36,7 +37,7 @@ int run(const ShapesheetSettings& settings) {
 int main(int argc, char** argv) {
   ProgramStart start;
   if (start_program(argc, argv, start) < 0) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     std::fflush(stdout);
     return 1;
   }

@@ -9,6 +9,7 @@
 #include "maprender/shape_sheet.h"
 #include "platform/host_fs.h"
 #include "platform/large_buffer.h"
+#include "platform/memory_exhausted.h"
 #include "tiled/cell_edit.h"
 #include "tiled/tiled_error.h"
 #include "tiled/tiled_writer.h"
@@ -130,7 +131,7 @@ int make_tiled_folder(GameEdition edition, const ShapeSet& tiles, int tile_count
   try {
     return make_files(edition, tiles, tile_count, maps, put);
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kTiledError;
   }
 }
@@ -140,7 +141,7 @@ int read_tiled_folder(GameEdition edition, const std::string& folder, const Text
   try {
     return read_maps(edition, folder, source, maps);
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kTiledError;
   }
 }
@@ -154,7 +155,7 @@ int import_tiled_onto_edit(MapEdit& edit, const std::string& folder, const TextF
     replace_maps(edit, maps, changes);
   } catch (const std::bad_alloc&) {
     changes.clear();
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kTiledError;
   }
   return 0;
