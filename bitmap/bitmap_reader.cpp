@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "bitmap/bitmap_header.h"
+#include "bitmap/bitmap_memory_exhaust.h"
 #include "bitmap/bitmap_result.h"
 #include "bitmap/le_bytes.h"
 
@@ -150,7 +151,7 @@ int read_bitmap(std::istream& file, BitmapHeader& header, PaletteSlot* palette, 
   }
 
   if (!fit_slot(*pixels, row_bytes * height)) {
-    std::puts("error: memory exhaust!");
+    print_bitmap_memory_exhaust();
     return kBitmapNoMemory;
   }
 
@@ -160,7 +161,7 @@ int read_bitmap(std::istream& file, BitmapHeader& header, PaletteSlot* palette, 
       file.seekg(4 * entries, std::ios::cur);
     } else {
       if (!fit_slot(*palette, static_cast<std::size_t>(entries))) {
-        std::puts("error: memory exhaust!");
+        print_bitmap_memory_exhaust();
         return kBitmapNoMemory;
       }
       if (read_bitmap_palette(file, *palette, entries) != kBitmapOk) {
@@ -172,7 +173,7 @@ int read_bitmap(std::istream& file, BitmapHeader& header, PaletteSlot* palette, 
 
   std::vector<std::uint8_t> row;
   if (!fit_slot(row, stride)) {
-    std::puts("error: memory exhaust!");
+    print_bitmap_memory_exhaust();
     return kBitmapNoMemory;
   }
   for (std::size_t r = height; r-- > 0;) {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "bitmap/bitmap_header.h"
+#include "bitmap/bitmap_memory_exhaust.h"
 #include "bitmap/bitmap_result.h"
 
 namespace {
@@ -120,7 +120,7 @@ int convert_bit_count(std::int32_t width, std::int32_t height, std::int32_t sour
     try {
       target->resize(target_size);
     } catch (const std::bad_alloc&) {
-      std::puts("error: memory exhaust!");
+      print_bitmap_memory_exhaust();
       return kBitmapNoMemory;
     }
   }

@@ -12,6 +12,7 @@
 #include "container/container_format.h"
 #include "container/sector_volume.h"
 #include "diskimage/disk_image.h"
+#include "diskimage/image_memory_exhausted.h"
 #include "diskimage/sector_marks.h"
 
 namespace {
@@ -189,7 +190,7 @@ int store_changed_sectors(const ContainerFile& file, const DiskImage& image, con
   try {
     return store_sectors(file, image, path, written, sectors);
   } catch (const std::bad_alloc&) {
-    std::puts("memory exhausted!");
+    print_image_memory_exhausted();
     written.clear();
     return kDiskImageError;
   }

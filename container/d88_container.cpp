@@ -9,6 +9,7 @@
 #include "container/byte_view.h"
 #include "container/container_format.h"
 #include "container/sector_volume.h"
+#include "diskimage/image_memory_exhausted.h"
 
 namespace {
 
@@ -200,7 +201,7 @@ int read_d88(std::span<const std::uint8_t> bytes, const char* path, ContainerCon
       if (read_track(first, offset, path, contents) < 0) return kDiskImageError;
     }
   } catch (const std::bad_alloc&) {
-    std::puts("memory exhausted!");
+    print_image_memory_exhausted();
     return kDiskImageError;
   }
   return 0;

@@ -1,13 +1,13 @@
 #include "container/fdd_container.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <new>
 #include <span>
 
 #include "container/byte_view.h"
 #include "container/container_format.h"
 #include "container/sector_volume.h"
+#include "diskimage/image_memory_exhausted.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ int read_fdd(std::span<const std::uint8_t> file, const char* path, ContainerCont
   try {
     return read_table(ByteView{file}, path, contents);
   } catch (const std::bad_alloc&) {
-    std::puts("memory exhausted!");
+    print_image_memory_exhausted();
     return kDiskImageError;
   }
 }

@@ -16,6 +16,7 @@
 #include "container/sector_volume.h"
 #include "container/track_map_container.h"
 #include "diskimage/disk_image.h"
+#include "diskimage/image_memory_exhausted.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ int open_loaded_image(DiskImage& image, ContainerFile& file, const char* name) {
     contents.sectors.reserve(kUsualSectorCount);
     contents.structure.reserve(kUsualSectorCount);
   } catch (const std::bad_alloc&) {
-    std::puts("memory exhausted!");
+    print_image_memory_exhausted();
     return fail(image, file);
   }
   if (format->read(bytes, name, contents) < 0) return fail(image, file);

@@ -1,13 +1,13 @@
 #include "container/nfd_container.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <new>
 #include <span>
 
 #include "container/byte_view.h"
 #include "container/container_format.h"
 #include "container/sector_volume.h"
+#include "diskimage/image_memory_exhausted.h"
 
 namespace {
 
@@ -137,7 +137,7 @@ int read_guarded(std::span<const std::uint8_t> bytes, const char* path, Containe
     contents.write_protected = ByteView{bytes}.u8(kWriteProtectOffset) != 0;
     return read(ByteView{bytes}, path, contents);
   } catch (const std::bad_alloc&) {
-    std::puts("memory exhausted!");
+    print_image_memory_exhausted();
     return kDiskImageError;
   }
 }

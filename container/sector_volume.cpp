@@ -13,6 +13,7 @@
 
 #include "container/byte_view.h"
 #include "diskimage/disk_image.h"
+#include "diskimage/image_memory_exhausted.h"
 #include "diskimage/sector_marks.h"
 
 namespace {
@@ -215,7 +216,7 @@ int flatten_sectors(std::span<const std::uint8_t> file, std::span<const FoundSec
     try {
       report_shape(sectors, extent, container, path);
     } catch (const std::bad_alloc&) {
-      std::puts("memory exhausted!");
+      print_image_memory_exhausted();
     }
     free_disk_image(image);
     return kDiskImageError;
@@ -232,7 +233,7 @@ int flatten_sectors(std::span<const std::uint8_t> file, std::span<const FoundSec
     marks.image_path = path;
     placed.assign(total, -1);
   } catch (const std::bad_alloc&) {
-    std::puts("memory exhausted!");
+    print_image_memory_exhausted();
     free_disk_image(image);
     return kDiskImageError;
   }
@@ -270,7 +271,7 @@ int flatten_sectors(std::span<const std::uint8_t> file, std::span<const FoundSec
     try {
       marks.reported.assign(total, false);
     } catch (const std::bad_alloc&) {
-      std::puts("memory exhausted!");
+      print_image_memory_exhausted();
       free_disk_image(image);
       return kDiskImageError;
     }

@@ -8,6 +8,7 @@
 #include "container/byte_view.h"
 #include "container/container_format.h"
 #include "container/sector_volume.h"
+#include "diskimage/image_memory_exhausted.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ int read_guarded(Read read) {
   try {
     return read();
   } catch (const std::bad_alloc&) {
-    std::puts("memory exhausted!");
+    print_image_memory_exhausted();
     return kDiskImageError;
   }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "diskimage/disk_image.h"
+#include "diskimage/image_memory_exhausted.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ int walk_dir_path(DiskImage& image, const char* path, std::int32_t& cluster, std
   try {
     components = split_path(path);
   } catch (const std::bad_alloc&) {
-    std::puts("memory exhausted!");
+    print_image_memory_exhausted();
     return kDiskImageError;
   }
 

@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "diskimage/image_memory_exhausted.h"
 #include "diskimage/sector_marks.h"
 #include "platform/host_path.h"
 
@@ -83,7 +84,7 @@ bool make_room(DiskImage& image, std::int64_t length) {
   try {
     image.image_data.resize(static_cast<std::size_t>(length));
   } catch (const std::bad_alloc&) {
-    std::puts("memory exhausted!");
+    print_image_memory_exhausted();
     return false;
   }
   return true;
@@ -273,7 +274,7 @@ int decode_fat(DiskImage& image) {
     packed.resize(static_cast<std::size_t>(fat_bytes));
     image.fat.assign(static_cast<std::size_t>(entries_needed), 0);
   } catch (const std::bad_alloc&) {
-    std::puts("memory exhausted!");
+    print_image_memory_exhausted();
     return kDiskImageError;
   }
   if (!copy_first_fat(image, packed)) return kDiskImageError;

@@ -11,6 +11,7 @@
 
 #include "diskimage/dir_lookup.h"
 #include "diskimage/disk_image.h"
+#include "diskimage/image_memory_exhausted.h"
 #include "platform/safe_save.h"
 
 namespace {
@@ -27,7 +28,7 @@ bool walk_file_chain(DiskImage& image, std::int32_t cluster, std::size_t byte_co
   try {
     passed.assign(kLastChainLink + 1, false);
   } catch (const std::bad_alloc&) {
-    std::puts("memory exhausted!");
+    print_image_memory_exhausted();
     return false;
   }
   std::size_t done = 0;

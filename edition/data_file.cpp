@@ -9,6 +9,7 @@
 #include "edition/edition_error.h"
 #include "platform/host_fs.h"
 #include "platform/host_path.h"
+#include "platform/memory_exhausted.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ int read_data_file(const char* data_path, const char* file_name, std::span<std::
   try {
     path = data_file_path(data_path, file_name);
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kEditionError;
   }
   std::ifstream file(host_path(path), std::ios::binary);

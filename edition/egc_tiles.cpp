@@ -7,6 +7,7 @@
 #include "bitmap/pixel_convert.h"
 #include "edition/edition_error.h"
 #include "edition/file_from_image.h"
+#include "platform/memory_exhausted.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ int fill_egc_tiles(ShapeSet& shapes, ShapeSet* mask, ReadFile read_file) {
   try {
     file.assign(kEgcFileBytes, std::uint8_t{0});
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kEditionError;
   }
   if (read_file(std::span<std::uint8_t>(file)) < 0) return kEditionError;

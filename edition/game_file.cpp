@@ -13,6 +13,7 @@
 #include "edition/ega_tiles.h"
 #include "edition/egc_tiles.h"
 #include "platform/host_fs.h"
+#include "platform/memory_exhausted.h"
 #include "platform/safe_save.h"
 
 namespace {
@@ -39,7 +40,7 @@ int take_directory_file(std::span<const std::uint8_t> bytes, GameFile& game_file
   try {
     game_file.file.assign(bytes.begin(), bytes.end());
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kEditionError;
   }
   return 0;
@@ -50,7 +51,7 @@ int load_from_directory(const char* data_path, GameFile& game_file) {
   try {
     game_file.path = data_file_path(data_path, game_file.name);
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kEditionError;
   }
   const char* path = game_file.path.c_str();
@@ -67,7 +68,7 @@ int load_from_directory(const char* data_path, GameFile& game_file) {
       print_read_failed(game_file.name);
       return kEditionError;
     case HostReadResult::kNoMemory:
-      std::printf("error: memory exhausted!\n");
+      print_memory_exhausted();
       print_read_failed(game_file.name);
       return kEditionError;
   }
@@ -83,7 +84,7 @@ int read_from_image(DiskImage& image, const char* image_path, const char* name,
   try {
     bytes.assign(wanted, 0);
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kEditionError;
   }
   const std::int64_t size = image_file_size(image, name, 1);
@@ -110,7 +111,7 @@ int load_from_image(const char* image_name, GameFile& game_file, Open open) {
   try {
     game_file.path = image_name;
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kEditionError;
   }
   if (open(game_file.image, game_file.container) < 0) {
@@ -147,7 +148,7 @@ int load_game_file(const EditionBytes& data, const char* name, GameFile& game_fi
     try {
       game_file.path = map ? data.map_file_name : data.tiles_file_name;
     } catch (const std::bad_alloc&) {
-      std::printf("error: memory exhausted!\n");
+      print_memory_exhausted();
       return kEditionError;
     }
     return take_directory_file(map ? data.map_file : data.tiles_file, game_file);

@@ -2,10 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <new>
 
 #include "edition/edition_error.h"
+#include "platform/memory_exhausted.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ int make_edited_game_map(const MapEdit& edit, GameMap& edited) {
   try {
     edited = edit.opened;
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kEditionError;
   }
   return store_game_map(edited, edit.maps);

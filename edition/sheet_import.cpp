@@ -16,6 +16,7 @@
 #include "maprender/map_writer.h"
 #include "maprender/shape_sheet.h"
 #include "platform/host_fs.h"
+#include "platform/memory_exhausted.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ int read_sheet(const SheetRules& rules, std::span<const std::uint8_t> file, cons
   ByteReadStream stream(file);
   const int read = read_bitmap(stream, sheet.header, &sheet.palette, &sheet.pixels, 0);
   if (read == kBitmapNoMemory) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kEditionError;
   }
   if (read < 0) {
@@ -131,7 +132,7 @@ int read_sheet(const SheetRules& rules, std::span<const std::uint8_t> file, cons
                                           static_cast<std::int32_t>(height), sheet.header.bit_count,
                                           sheet.palette, sheet.pixels, 24, {}, &sheet.colours);
   if (converted == kBitmapNoMemory) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kEditionError;
   }
   if (converted < 0) {
@@ -261,7 +262,7 @@ int import_tile_sheet(GameEdition edition, std::span<const std::uint8_t> sheet_f
   try {
     return import_sheet(edition, sheet_file, sheet_name, tile_file, tile_name, nearest, result);
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kEditionError;
   }
 }
@@ -310,7 +311,7 @@ int import_sheet_into(GameFile& tiles, std::span<const std::uint8_t> sheet_file,
       return kEditionError;
     }
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kEditionError;
   }
   std::printf("[%d tiles changed]\n", imported.changed_tiles);
@@ -334,13 +335,13 @@ int read_sheet_file(const char* path, std::vector<std::uint8_t>& bytes) {
       std::printf("error: read '%s'\n", path);
       return kEditionError;
     case HostReadResult::kNoMemory:
-      std::printf("error: memory exhausted!\n");
+      print_memory_exhausted();
       return kEditionError;
   }
   try {
     bytes.assign(text.begin(), text.end());
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kEditionError;
   }
   return 0;

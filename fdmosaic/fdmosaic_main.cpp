@@ -9,6 +9,7 @@
 #include "maprender/draw_continents.h"
 #include "maprender/map_data.h"
 #include "maprender/shape_set.h"
+#include "platform/memory_exhausted.h"
 #include "platform/program_start.h"
 
 namespace {
@@ -39,7 +40,7 @@ int run(const FdmosaicSettings& settings) {
 int main(int argc, char** argv) {
   ProgramStart start;
   if (start_program(argc, argv, start) < 0) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     std::fflush(stdout);
     return 1;
   }

@@ -10,6 +10,7 @@
 #include "maprender/map_writer.h"
 #include "platform/host_fs.h"
 #include "platform/host_path.h"
+#include "platform/memory_exhausted.h"
 #include "platform/safe_save.h"
 
 int read_text_file(const std::string& path, std::size_t max_bytes, std::string& text) {
@@ -23,7 +24,7 @@ int read_text_file(const std::string& path, std::size_t max_bytes, std::string& 
     case HostReadResult::kTooLong:
       break;
     case HostReadResult::kNoMemory:
-      std::printf("error: memory exhausted!\n");
+      print_memory_exhausted();
       return kMapeditError;
   }
   std::printf("error: read '%s'\n", path.c_str());

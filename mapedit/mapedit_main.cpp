@@ -20,6 +20,7 @@
 #include "maprender/map_writer.h"
 #include "platform/host_fs.h"
 #include "platform/host_path.h"
+#include "platform/memory_exhausted.h"
 #include "platform/program_start.h"
 #include "tiled/tiled_folder.h"
 
@@ -138,7 +139,7 @@ int run(const MapeditSettings& settings) {
     return settings.action == MapeditAction::kExport ? run_export(settings, std::cin)
                                                      : run_import(settings, std::cin);
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return 1;
   }
 }
@@ -148,7 +149,7 @@ int run(const MapeditSettings& settings) {
 int main(int argc, char** argv) {
   ProgramStart start;
   if (start_program(argc, argv, start) < 0) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     std::fflush(stdout);
     return 1;
   }

@@ -1,12 +1,12 @@
 #include "maprender/canvas.h"
 
-#include <cstdio>
 #include <limits>
 #include <new>
 
 #include "bitmap/bitmap_header.h"
 #include "maprender/map_data.h"
 #include "maprender/maprender_error.h"
+#include "platform/memory_exhausted.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ int make_canvas(Bitmap& canvas, const ShapeSet& shapes) {
   // before anything is allocated.
   if (shapes.tile_width <= 0 || shapes.tile_height <= 0 || shapes.bytes_per_pixel <= 0 ||
       shapes.bit_count <= 0 || shapes.bit_count > 32) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kMaprenderError;
   }
   // Each step stays far below 2^64: both sides are checked before their product is formed,
@@ -28,7 +28,7 @@ int make_canvas(Bitmap& canvas, const ShapeSet& shapes) {
   const std::uint64_t height = static_cast<std::uint64_t>(shapes.tile_height) * kMapRows;
   constexpr auto kMaxSide = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
   if (width > kMaxSide || height > kMaxSide || width * height > kMax32) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kMaprenderError;
   }
   const std::uint64_t data_size =
@@ -37,13 +37,13 @@ int make_canvas(Bitmap& canvas, const ShapeSet& shapes) {
   if (data_size > kMax32 ||
       stored_file_length(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
                          shapes.bit_count) > kMaxStoredLength) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kMaprenderError;
   }
   try {
     canvas.pixels.assign(static_cast<std::size_t>(data_size), 0);
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kMaprenderError;
   }
   canvas.width = static_cast<std::int32_t>(width);

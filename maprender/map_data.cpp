@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "maprender/maprender_error.h"
+#include "platform/memory_exhausted.h"
 
 const std::array<Continent, kContinentCount> continents = {{
     {"ov.1.Lands_of_Maelis.bmp", "Lands of Maelis"},
@@ -39,7 +40,7 @@ int rearrange(std::span<std::uint8_t> data, Direction direction) {
   try {
     copy.assign(data.begin(), data.end());
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kMaprenderError;
   }
   for (std::size_t map = 0; map < static_cast<std::size_t>(kContinentCount); ++map) {

@@ -12,6 +12,7 @@
 #include "maprender/maprender_error.h"
 #include "platform/host_fs.h"
 #include "platform/host_path.h"
+#include "platform/memory_exhausted.h"
 #include "platform/safe_save.h"
 
 int ask_yes_no(const char* question, std::istream& answers) {
@@ -127,12 +128,12 @@ int encode_map_bitmap(const Bitmap& canvas, ByteBuffer& file) {
   try {
     file.reserve(header.file_size);
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kMaprenderError;
   }
   ByteWriteStream stream(file);
   if (write_bitmap(stream, header, canvas.palette, canvas.pixels) < 0) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kMaprenderError;
   }
   return 0;

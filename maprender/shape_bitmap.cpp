@@ -12,6 +12,7 @@
 #include "bitmap/pixel_convert.h"
 #include "maprender/maprender_error.h"
 #include "platform/host_path.h"
+#include "platform/memory_exhausted.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ int read_mask_bitmap(std::istream& file, const char* name, ShapeSet& mask, std::
   try {
     mask.palette.assign(kMaskPalette.begin(), kMaskPalette.end());
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kMaprenderError;
   }
 

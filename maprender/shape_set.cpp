@@ -1,10 +1,10 @@
 #include "maprender/shape_set.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <new>
 
 #include "maprender/maprender_error.h"
+#include "platform/memory_exhausted.h"
 
 int make_tile_sheet(ShapeSet& set, std::int32_t tile_size, std::int32_t slot_rows,
                     std::int32_t bit_count, std::span<const PaletteEntry> palette) {
@@ -18,7 +18,7 @@ int make_tile_sheet(ShapeSet& set, std::int32_t tile_size, std::int32_t slot_row
                       std::uint8_t{0});
     set.palette.assign(palette.begin(), palette.end());
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kMaprenderError;
   }
   return 0;

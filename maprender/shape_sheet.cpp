@@ -8,6 +8,7 @@
 #include <new>
 
 #include "maprender/maprender_error.h"
+#include "platform/memory_exhausted.h"
 
 namespace {
 
@@ -35,13 +36,13 @@ int make_shape_sheet(Bitmap& sheet, const ShapeSet& tiles, int tile_count) {
     return kMaprenderError;
   }
   if (data_size > std::numeric_limits<std::uint32_t>::max()) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kMaprenderError;
   }
   try {
     sheet.pixels.assign(static_cast<std::size_t>(data_size), 0);
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kMaprenderError;
   }
   // Both sheets are 16 tiles wide, so a tile's rows lie at the same offsets in each.

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "platform/host_path.h"
 #include "testsupport/file_bytes.h"
@@ -47,14 +50,38 @@ std::string text_of(const fs::path& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// Both kinds of temporary file: the one with no name (where the system gives one) and the
+// named one that every other system uses.
+constexpr SaveTemporary kTemporaries[] = {SaveTemporary::kUnnamedWherePossible,
+                                          SaveTemporary::kNamed};
+
 TEST(SaveFile, CreatesANewFileAndReplacesAnOldOneWhole) {
-  const TempDir temp;
-  const fs::path target = temp.path() / "sheet.bmp";
-  ASSERT_EQ(save_file(target.string().c_str(), writes("first")), SaveResult::kSaved);
-  EXPECT_EQ(text_of(target), "first");
-  ASSERT_EQ(save_file(target.string().c_str(), writes("2nd")), SaveResult::kSaved);
-  EXPECT_EQ(text_of(target), "2nd");
-  EXPECT_EQ(entry_count(temp.path()), 1u);
+  for (const SaveTemporary temporary : kTemporaries) {
+    SCOPED_TRACE(static_cast<int>(temporary));
+    const TempDir temp;
+    const fs::path target = temp.path() / "sheet.bmp";
+    ASSERT_EQ(save_file(target.string().c_str(), writes("first"), temporary), SaveResult::kSaved);
+    EXPECT_EQ(text_of(target), "first");
+    ASSERT_EQ(save_file(target.string().c_str(), writes("2nd"), temporary), SaveResult::kSaved);
+    EXPECT_EQ(text_of(target), "2nd");
+    // Larger than the stream's buffer, and written in pieces of every size.
+    std::string large(300000, 'x');
+    for (std::size_t i = 0; i < large.size(); i += 997)
+      large[i] = static_cast<char>(i % 251);
+    ASSERT_EQ(save_file(
+                  target.string().c_str(),
+                  [&large](std::ostream& out) {
+                    out.write(large.data(), 5);
+                    out.put(large[5]);
+                    out.write(large.data() + 6, 200000 - 6);
+                    out << large.substr(200000);
+                    return true;
+                  },
+                  temporary),
+              SaveResult::kSaved);
+    EXPECT_EQ(text_of(target), large);
+    EXPECT_EQ(entry_count(temp.path()), 1u);
+  }
 }
 
 // The name is UTF-8 text: "タイル.bmp" is created and then replaced under that very name.
@@ -69,18 +96,71 @@ TEST(SaveFile, ANameInAnyLanguageIsSavedUnderThatName) {
 }
 
 TEST(SaveFile, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
-  const TempDir temp;
-  const fs::path target = temp.path() / "MAP.BIN";
-  write_file(target, std::vector<std::uint8_t>{'o', 'l', 'd'});
-  EXPECT_EQ(save_file(target.string().c_str(), fails_half_way), SaveResult::kWriteFailed);
-  EXPECT_EQ(text_of(target), "old");
-  EXPECT_EQ(entry_count(temp.path()), 1u);
+  for (const SaveTemporary temporary : kTemporaries) {
+    SCOPED_TRACE(static_cast<int>(temporary));
+    const TempDir temp;
+    const fs::path target = temp.path() / "MAP.BIN";
+    write_file(target, std::vector<std::uint8_t>{'o', 'l', 'd'});
+    EXPECT_EQ(save_file(target.string().c_str(), fails_half_way, temporary),
+              SaveResult::kWriteFailed);
+    EXPECT_EQ(text_of(target), "old");
+    EXPECT_EQ(entry_count(temp.path()), 1u);
 
-  // Nothing existed before: nothing exists after.
-  const fs::path fresh = temp.path() / "new.bmp";
-  EXPECT_EQ(save_file(fresh.string().c_str(), fails_half_way), SaveResult::kWriteFailed);
-  EXPECT_FALSE(fs::exists(fresh));
-  EXPECT_EQ(entry_count(temp.path()), 1u);
+    // Nothing existed before: nothing exists after.
+    const fs::path fresh = temp.path() / "new.bmp";
+    EXPECT_EQ(save_file(fresh.string().c_str(), fails_half_way, temporary),
+              SaveResult::kWriteFailed);
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_EQ(entry_count(temp.path()), 1u);
+  }
+}
+
+// What a killed save leaves (a marked name: the target's name, ".mosaic-save-" and six
+// letters or digits) is removed by the next save of that target once it is a minute old.
+// Nothing else is: not a younger one (a save under way), not another target's, not a name
+// that only looks alike, not a directory.
+TEST(SaveFile, TheNextSaveRemovesItsOwnOldLeftoversAndNothingElse) {
+  struct LeftoverCase {
+    const char* name;
+    bool old;
+    bool removed;
+  };
+  const LeftoverCase cases[] = {
+      {"sheet.bmp.mosaic-save-x3Lq9Z", true, true},
+      {"sheet.bmp.mosaic-save-000000", true, true},
+      {"sheet.bmp.mosaic-save-AbCdEf", false, false},  // younger than a minute
+      {"other.bmp.mosaic-save-x3Lq9Z", true, false},   // another target's
+      {"sheet.bmp.mosaic-save-x3Lq9", true, false},    // five letters
+      {"sheet.bmp.mosaic-save-x3Lq9Z0", true, false},  // seven
+      {"sheet.bmp.mosaic-save-x3-q9Z", true, false},   // not a letter or digit
+      {"sheet.bmp.x3Lq9Z", true, false},               // no marker
+      {"sheet.bmp.mosaic-save-x3Lq9Z.bak", true, false},
+      {"xsheet.bmp.mosaic-save-x3Lq9Z", true, false},
+  };
+  const auto minutes_ago = [](int minutes) {
+    return fs::file_time_type::clock::now() - std::chrono::minutes(minutes);
+  };
+  for (const SaveTemporary temporary : kTemporaries) {
+    SCOPED_TRACE(static_cast<int>(temporary));
+    const TempDir temp;
+    const fs::path target = temp.path() / "sheet.bmp";
+    write_file(target, std::vector<std::uint8_t>{'o', 'l', 'd'});
+    for (const LeftoverCase& c : cases) {
+      write_file(temp.path() / c.name, std::vector<std::uint8_t>{'n', 'e'});
+      if (c.old) fs::last_write_time(temp.path() / c.name, minutes_ago(2));
+    }
+    const fs::path directory = temp.path() / "sheet.bmp.mosaic-save-Folder";
+    fs::create_directory(directory);
+    std::error_code unset;  // Windows sets no folder's time through the standard library
+    fs::last_write_time(directory, minutes_ago(2), unset);
+
+    ASSERT_EQ(save_file(target.string().c_str(), writes("new"), temporary), SaveResult::kSaved);
+    EXPECT_EQ(text_of(target), "new");
+    for (const LeftoverCase& c : cases) {
+      EXPECT_EQ(fs::exists(temp.path() / c.name), !c.removed) << c.name;
+    }
+    EXPECT_TRUE(fs::is_directory(directory));
+  }
 }
 
 TEST(SaveFile, WhatCannotBeOpenedIsReportedAsSuchAndLeftAlone) {
@@ -97,22 +177,25 @@ TEST(SaveFile, WhatCannotBeOpenedIsReportedAsSuchAndLeftAlone) {
 
 #ifndef _WIN32
 TEST(SaveFile, KeepsPermissionBitsAndGivesNewFilesTheUsualOnes) {
-  const TempDir temp;
-  const fs::path target = temp.path() / "kept.bmp";
-  write_file(target, std::vector<std::uint8_t>{1});
-  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  ASSERT_EQ(save_file(target.string().c_str(), writes("new")), SaveResult::kSaved);
-  EXPECT_EQ(fs::status(target).permissions() & fs::perms::mask,
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  for (const SaveTemporary temporary : kTemporaries) {
+    SCOPED_TRACE(static_cast<int>(temporary));
+    const TempDir temp;
+    const fs::path target = temp.path() / "kept.bmp";
+    write_file(target, std::vector<std::uint8_t>{1});
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_EQ(save_file(target.string().c_str(), writes("new"), temporary), SaveResult::kSaved);
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::mask,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
-  const mode_t mask = umask(022);
-  const fs::path fresh = temp.path() / "fresh.bmp";
-  const SaveResult result = save_file(fresh.string().c_str(), writes("new"));
-  umask(mask);
-  ASSERT_EQ(result, SaveResult::kSaved);
-  EXPECT_EQ(fs::status(fresh).permissions() & fs::perms::mask,
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                fs::perms::others_read);
+    const mode_t mask = umask(022);
+    const fs::path fresh = temp.path() / "fresh.bmp";
+    const SaveResult result = save_file(fresh.string().c_str(), writes("new"), temporary);
+    umask(mask);
+    ASSERT_EQ(result, SaveResult::kSaved);
+    EXPECT_EQ(fs::status(fresh).permissions() & fs::perms::mask,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
+  }
 }
 
 TEST(SaveFile, ALinkStaysALinkAndTheFileItNamesIsReplaced) {
@@ -130,11 +213,24 @@ TEST(SaveFile, ALinkStaysALinkAndTheFileItNamesIsReplaced) {
   EXPECT_EQ(text_of(file), "old");
   EXPECT_EQ(entry_count(temp.path() / "real"), 1u);
 
-  ASSERT_EQ(save_file(link.string().c_str(), writes("new")), SaveResult::kSaved);
-  EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_TRUE(fs::is_symlink(temp.path() / "hop"));
-  EXPECT_EQ(text_of(file), "new");
-  EXPECT_EQ(entry_count(temp.path()), 3u);
+  // Old leftovers: the file's own beside it go with the save; none is looked for under the
+  // link's name, whose file this is not.
+  const fs::path own = temp.path() / "real" / "t.bmp.mosaic-save-a1B2c3";
+  const fs::path links = temp.path() / "out.bmp.mosaic-save-a1B2c3";
+  for (const fs::path& leftover : {own, links}) {
+    write_file(leftover, std::vector<std::uint8_t>{'n'});
+    fs::last_write_time(leftover, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+  }
+
+  for (const SaveTemporary temporary : kTemporaries) {
+    ASSERT_EQ(save_file(link.string().c_str(), writes("new"), temporary), SaveResult::kSaved);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(fs::is_symlink(temp.path() / "hop"));
+    EXPECT_EQ(text_of(file), "new");
+    EXPECT_EQ(entry_count(temp.path() / "real"), 1u);
+    EXPECT_EQ(entry_count(temp.path()), 4u);
+    EXPECT_TRUE(fs::exists(links));
+  }
 }
 
 TEST(SaveFile, ADeviceIsWrittenDirectlyAndNeverRemoved) {

@@ -12,6 +12,7 @@
 #include "maprender/shape_sheet.h"
 #include "platform/host_fs.h"
 #include "platform/large_buffer.h"
+#include "platform/memory_exhausted.h"
 #include "tiled/cell_edit.h"
 #include "tiled/tiled_error.h"
 #include "tiled/tiled_writer.h"
@@ -139,7 +140,7 @@ int import_with_tiles(const GameData& data, const std::string& folder, const Tex
   try {
     return import_tiles(data, *sheet, sheet_name, game_map, tiles);
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kTiledError;
   }
 }
@@ -187,7 +188,7 @@ int make_tiled_folder(GameEdition edition, const ShapeSet& tiles, int tile_count
   try {
     return make_files(edition, tiles, tile_count, maps, put);
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kTiledError;
   }
 }
@@ -197,7 +198,7 @@ int read_tiled_folder(GameEdition edition, const std::string& folder, const Text
   try {
     return read_maps(edition, folder, source, maps);
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kTiledError;
   }
 }
@@ -211,7 +212,7 @@ int import_tiled_onto_edit(MapEdit& edit, const std::string& folder, const TextF
     replace_maps(edit, maps, changes);
   } catch (const std::bad_alloc&) {
     changes.clear();
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kTiledError;
   }
   return 0;

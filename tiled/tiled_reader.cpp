@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "edition/cell_codes.h"
+#include "platform/memory_exhausted.h"
 #include "tiled/tiled_error.h"
 #include "tiled/tiled_writer.h"
 
@@ -57,7 +58,7 @@ int read_json_file(const std::string& path, const TextFileSource& source, json& 
     std::printf("error: '%s' is not JSON: line %d, column %d\n", path.c_str(), line, column);
     return kTiledError;
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kTiledError;
   } catch (const json::exception&) {
     std::printf("error: '%s' is not JSON\n", path.c_str());
@@ -353,7 +354,7 @@ int read_tiled_map(const std::string& path, const TiledMapRules& rules,
     if (read_tilesets(tiled_map, path, rules.tile_size, source, uses) < 0) return kTiledError;
     return cell_tiles(numbers, uses, path, rules, tiles);
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kTiledError;
   } catch (const json::exception&) {
     std::printf("error: '%s' is not a Tiled map\n", path.c_str());

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "edition/cell_codes.h"
+#include "platform/memory_exhausted.h"
 #include "tiled/tiled_error.h"
 
 namespace {
@@ -72,7 +73,7 @@ int make_tiled_tileset(std::string& text, int tile_size, const CellToTile& cell_
     };
     text = tileset.dump(1) + "\n";
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kTiledError;
   }
   return 0;
@@ -115,7 +116,7 @@ int make_tiled_map(std::string& text, std::span<const std::uint8_t, kMapBytes> m
     text.replace(at, std::char_traits<char>::length(kDataPlaceholder),
                  data_rows(map, cell_to_tile));
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return kTiledError;
   }
   return 0;

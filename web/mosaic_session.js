@@ -14,6 +14,10 @@
   const Role = Object.freeze({ diskImage: 0, mapFile: 1, tilesFile: 2, shapeFile: 3, tiledFile: 4 });
   // The two editions of the game (the driver's numbers).
   const Edition = Object.freeze({ pc98: 0, dos: 1 });
+  // The programs' line when memory runs out, as the module prints it (worded in the module by
+  // print_memory_exhausted): the page says it as well when the browser itself has no memory
+  // for a job. The module's tests hold the two to the same words.
+  const memoryExhaustedLine = 'error: memory exhausted!';
 
   // The module stopped during a job (an abort or a trap). The session makes a new one for the
   // next job; reason is what the module said.
@@ -317,5 +321,5 @@
     }
   }
 
-  return { Session, ModuleStopped, Role, Edition };
+  return { Session, ModuleStopped, Role, Edition, memoryExhaustedLine };
 });

@@ -39,6 +39,7 @@
 #include "maprender/shape_set.h"
 #include "maprender/shape_sheet.h"
 #include "platform/large_buffer.h"
+#include "platform/memory_exhausted.h"
 #include "tiled/tiled_folder.h"
 
 // The page's script: shows rows of a drawn map, RGBA, top row first (web/web_library.js).
@@ -293,7 +294,7 @@ int draw_maps(GameEdition edition, bool show) {
     return 1;
   }
   if (!shown) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     return 1;
   }
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -520,7 +521,7 @@ int run_job(Job job) {
   try {
     status = job();
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     status = 1;
   }
   // A job that fails offers nothing, not even the files it made before it failed.
@@ -549,7 +550,7 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* web_add_file(int role, const char* name, std:
     inputs.push_back(std::move(file));
     return inputs.back().bytes.data();
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     std::fflush(stdout);
     return nullptr;
   }
@@ -561,7 +562,7 @@ EMSCRIPTEN_KEEPALIVE void web_prepare() {
   try {
     prepare();
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
   }
   std::fflush(stdout);
 }
@@ -674,7 +675,7 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* web_edit_cells(int count) {
     cell_records.reserve(std::max(bytes, kCellRecordBytes));
     cell_records.resize(bytes);
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     std::fflush(stdout);
     return nullptr;
   }
@@ -699,12 +700,12 @@ EMSCRIPTEN_KEEPALIVE int web_edit_set_cells(int count, int show) {
       cells.push_back(record_cell(i));
     }
   } catch (const std::bad_alloc&) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     std::fflush(stdout);
     return -1;
   }
   if (shown && !make_tile_room()) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     std::fflush(stdout);
     return -1;
   }
@@ -726,7 +727,7 @@ EMSCRIPTEN_KEEPALIVE int web_edit_show_cells(int count) {
     if (edited_cell_code(edit, cell.continent, cell.x, cell.y) < 0) return -1;
   }
   if (!make_tile_room()) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     std::fflush(stdout);
     return -1;
   }
@@ -763,7 +764,7 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_code_tile(int code) {
     return nullptr;
   }
   if (!make_tile_room()) {
-    std::printf("error: memory exhausted!\n");
+    print_memory_exhausted();
     std::fflush(stdout);
     return nullptr;
   }

@@ -21,7 +21,7 @@
 })(typeof self !== 'undefined' ? self : this, function (MosaicSession, S, E) {
   'use strict';
 
-  const { ModuleStopped, Role, Edition } = MosaicSession;
+  const { ModuleStopped, Role, Edition, memoryExhaustedLine } = MosaicSession;
 
   // Resolves once the browser has drawn a frame with what is on the page now (or after a
   // fifth of a second, in a tab the browser does not draw).
@@ -131,7 +131,7 @@
         if (error instanceof ModuleStopped) {
           messages.say(`error: the module stopped (${error.reason}); it starts afresh with the next file`);
         } else if (error instanceof RangeError) {
-          messages.say('error: memory exhausted!');
+          messages.say(memoryExhaustedLine);
         } else {
           messages.say(`error: ${errorText(error)}`);
         }

@@ -15,6 +15,7 @@ const {
   Role, Edition, ModuleStopped, Session, webBuildDir, runNative, tempDir, place, fixture, listFiles,
   readBytes, startSession, inputs, assertOutputsEqual, kMapFiles, kTiledMaps,
 } = require('./support.js');
+const { memoryExhaustedLine } = require('../mosaic_session.js');
 
 const kTiledFiles = ['tiles.bmp', 'tiles.tsj', ...kTiledMaps];
 
@@ -458,6 +459,7 @@ describe('the module when things go wrong', () => {
                                   [...demo.files, ...inputs([Role.shapeFile, 'large.bmp', fixture('large', 'large-tiles.bmp')])]);
     assert.equal(web.status, 1);
     assert.deepEqual(web.lines, ['error: memory exhausted!']);
+    assert.equal(memoryExhaustedLine, web.lines[0], 'the page says the module\'s own line');
     assert.deepEqual(web.outputs, []);
     await assertSameDrawing(pc98Demo());
   });
