@@ -13,10 +13,11 @@ namespace {
 
 constexpr std::uint64_t kMax32 = std::numeric_limits<std::uint32_t>::max();
 
-// Bytes of a band at most, unless one pixel row takes more: small enough to stay in the
-// processor's first-level cache between its drawing and its packing, and to take few fresh
-// pages of memory.
-constexpr std::uint64_t kBandBytes = 8 * 1024;
+// Bytes of a band at most, unless one pixel row takes more: a page or two, which stays in the
+// processor's first-level cache between its drawing and its packing and which the heap mostly
+// has already from the loading of the tiles. Bands of 8 KiB took one or two more page faults a
+// run, of 32 KiB ten more, for no measurable time.
+constexpr std::uint64_t kBandBytes = 4 * 1024;
 
 // Sets everything of the canvas but its pixels, after the checks of make_canvas.
 int size_canvas(Bitmap& canvas, const ShapeSet& shapes) {
