@@ -27,8 +27,9 @@ using PixelRowBands =
 // Writes the same file as write_bitmap, with the same checks and messages, for an image whose
 // rows are asked for a band at a time: band_rows rows (at least 1), bands counted from the
 // bottom, so that the top band alone may be shorter, each asked for once and only after every
-// row below it is in the file. A caller can so draw an image a few rows at a time, and the file
-// is still written in large blocks in its order, the image never held whole.
+// row below it has been packed, so that every band may take the memory of the one before. A
+// caller can so draw an image a few rows at a time; the file is still written in large blocks
+// in its order, and the image is never held whole.
 [[nodiscard]] int write_bitmap_bands(std::ostream& file, const BitmapHeader& header,
                                      std::span<const PaletteEntry> palette, std::size_t band_rows,
                                      const PixelRowBands& rows);
