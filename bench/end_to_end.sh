@@ -3,7 +3,7 @@
 # writes the same four output files with one cp over existing copies in another folder, and
 # shows each tool's minor page faults and peak resident memory beside the bytes it must hold.
 # Beside them it times mosaic_io_floor, which does only the memory and file work that a run
-# cannot avoid (inputs read whole, a zero-filled canvas, four files written in one block each),
+# cannot avoid (inputs read whole, four files written in the BMP writer's blocks of 128 KiB),
 # and measures what one page fault costs on this machine with mosaic_page_fault_cost, when
 # those are built.
 #

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "bitmap/bitmap_result.h"
 #include "bitmap/le_bytes.h"
@@ -27,6 +28,9 @@ std::streamsize as_streamsize(std::size_t n) {
 class BlockWriter {
  public:
   explicit BlockWriter(std::ostream& out) : out_(out) {}
+
+  // Bytes that the current block still has room for.
+  [[nodiscard]] std::size_t room() const { return stage_.size() - used_; }
 
   // Returns room for n bytes (at most kStageSize) at the end of the current block.
   std::uint8_t* reserve(std::size_t n) {
@@ -167,32 +171,44 @@ void stage_wide_row(BlockWriter& out, int bit_count, const std::uint8_t* src, st
   if (fill != 0) std::fill_n(out.reserve(fill), fill, std::uint8_t{0});
 }
 
-// Writes the rows bottom-up; false when a write failed. Rows that fit a block are staged as
-// many to a block as fit, and within a block packed in the order in which they lie in memory,
-// each landing at its place in the file's bottom-up order. That makes one forward sweep over
-// the pixels, which the processor's prefetching follows; read row by row backwards, a canvas
-// that is no longer in the cache stalls at the start of every row.
+// Writes the rows bottom-up; false when a write failed. The rows come in bands of band_rows,
+// bottom band first: bands(first, count) gives rows first to first + count - 1. Rows that fit a
+// block are staged as many to a block as fit, whatever band they come from, and within a block
+// packed in the order in which they lie in memory, each landing at its place in the file's
+// bottom-up order. That makes one forward sweep over each block's pixels, which the processor's
+// prefetching follows; read row by row backwards, pixels that are no longer in the cache stall
+// at the start of every row.
+template <typename Bands>
 bool write_rows(std::ostream& file, int bit_count, std::size_t width, std::size_t height,
-                std::size_t stride, const std::uint8_t* pixels) {
+                std::size_t stride, std::size_t band_rows, const Bands& bands) {
   BlockWriter out(file);
   const std::size_t row_bytes = width * static_cast<std::size_t>(bytes_per_pixel(bit_count));
-  if (stride > kStageSize) {
-    for (std::size_t r = height; r-- > 0 && out.ok();)
-      stage_wide_row(out, bit_count, pixels + r * row_bytes, width, stride);
-  } else {
-    const std::size_t data = packed_length(bit_count, width);
-    const std::size_t rows_per_block = kStageSize / stride;
-    // Rows first to end - 1 make the next block; row end - 1 comes first in the file.
-    for (std::size_t end = height; end > 0 && out.ok();) {
-      const std::size_t first = end - std::min(rows_per_block, end);
-      std::uint8_t* block = out.reserve((end - first) * stride);
-      for (std::size_t r = first; r < end; ++r) {
-        std::uint8_t* dst = block + (end - 1 - r) * stride;
-        pack_pixels(bit_count, pixels + r * row_bytes, width, dst);
-        std::fill(dst + data, dst + stride, std::uint8_t{0});
+  const std::size_t data = packed_length(bit_count, width);
+  for (std::size_t band_end = height; band_end > 0 && out.ok();) {
+    const std::size_t band_first = band_end - std::min(band_rows, band_end);
+    const std::span<const std::uint8_t> band = bands(band_first, band_end - band_first);
+    if (band.size() < (band_end - band_first) * row_bytes) return false;
+    // Row r of the image, for r from band_first to band_end - 1.
+    const auto row = [&](std::size_t r) { return band.data() + (r - band_first) * row_bytes; };
+    if (stride > kStageSize) {
+      for (std::size_t r = band_end; r-- > band_first && out.ok();)
+        stage_wide_row(out, bit_count, row(r), width, stride);
+    } else {
+      // Rows first to end - 1 fill what the block has room for; row end - 1 comes first in the
+      // file.
+      for (std::size_t end = band_end; end > band_first && out.ok();) {
+        if (out.room() < stride) out.flush();
+        const std::size_t first = end - std::min(out.room() / stride, end - band_first);
+        std::uint8_t* block = out.reserve((end - first) * stride);
+        for (std::size_t r = first; r < end; ++r) {
+          std::uint8_t* dst = block + (end - 1 - r) * stride;
+          pack_pixels(bit_count, row(r), width, dst);
+          std::fill(dst + data, dst + stride, std::uint8_t{0});
+        }
+        end = first;
       }
-      end = first;
     }
+    band_end = band_first;
   }
   out.flush();
   return out.ok();
@@ -255,10 +271,17 @@ int write_bitmap_palette(std::ostream& file, std::span<const PaletteEntry> palet
   return file.good() ? kBitmapOk : kBitmapError;
 }
 
-int write_bitmap(std::ostream& file, const BitmapHeader& header,
-                 std::span<const PaletteEntry> palette, std::span<const std::uint8_t> pixels) {
+namespace {
+
+// Checks what write_bitmap_bands is asked for, then writes the header, the palette and the rows
+// that bands hands over, with a message for each failed part.
+template <typename Bands>
+int write_whole_file(std::ostream& file, const BitmapHeader& header,
+                     std::span<const PaletteEntry> palette, std::uint64_t pixel_bytes,
+                     std::size_t band_rows, const Bands& bands) {
   const int bit_count = header.bit_count;
-  if (!is_supported_bit_count(bit_count) || header.height < 0) return kBitmapError;
+  if (!is_supported_bit_count(bit_count) || header.height < 0 || band_rows == 0)
+    return kBitmapError;
 
   // Refuse, before anything is written, what cannot be stored or would read past the buffers.
   const int entries = palette_entry_count(bit_count);
@@ -267,7 +290,7 @@ int write_bitmap(std::ostream& file, const BitmapHeader& header,
       kMaxStoredLength) {
     return kBitmapError;
   }
-  if (pixels.size() < pixel_buffer_length(header.width, height, bit_count)) return kBitmapError;
+  if (pixel_bytes < pixel_buffer_length(header.width, height, bit_count)) return kBitmapError;
   if (!palette.empty() && palette.size() < static_cast<std::size_t>(entries)) return kBitmapError;
 
   if (write_bitmap_header(file, header) != kBitmapOk) {
@@ -284,10 +307,29 @@ int write_bitmap(std::ostream& file, const BitmapHeader& header,
     }
   }
   if (!write_rows(file, bit_count, header.width, static_cast<std::size_t>(height),
-                  static_cast<std::size_t>(stored_row_length(header.width, bit_count)),
-                  pixels.data())) {
+                  static_cast<std::size_t>(stored_row_length(header.width, bit_count)), band_rows,
+                  bands)) {
     std::puts("error: write_bitmap() - can't write bitmap data");
     return kBitmapError;
   }
   return kBitmapOk;
+}
+
+}  // namespace
+
+int write_bitmap(std::ostream& file, const BitmapHeader& header,
+                 std::span<const PaletteEntry> palette, std::span<const std::uint8_t> pixels) {
+  // The whole image is one band.
+  const auto whole = [pixels](std::size_t, std::size_t) { return pixels; };
+  const auto height = static_cast<std::size_t>(header.height < 0 ? 0 : header.height);
+  return write_whole_file(file, header, palette, pixels.size(), std::max<std::size_t>(height, 1),
+                          whole);
+}
+
+int write_bitmap_bands(std::ostream& file, const BitmapHeader& header,
+                       std::span<const PaletteEntry> palette, std::size_t band_rows,
+                       const PixelRowBands& rows) {
+  // The bands are checked as they come; what they will hold is the whole image.
+  return write_whole_file(file, header, palette, std::numeric_limits<std::uint64_t>::max(),
+                          band_rows, rows);
 }

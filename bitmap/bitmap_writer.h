@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <span>
 
@@ -15,6 +17,22 @@
 [[nodiscard]] int write_bitmap(std::ostream& file, const BitmapHeader& header,
                                std::span<const PaletteEntry> palette,
                                std::span<const std::uint8_t> pixels);
+
+// Hands write_bitmap_bands the image's pixel rows first to first + count - 1, in memory encoding
+// (top one first, rows back to back), in memory that stays valid until the next call. A span
+// shorter than those rows fails the write.
+using PixelRowBands =
+    std::function<std::span<const std::uint8_t>(std::size_t first, std::size_t count)>;
+
+// Writes the same file as write_bitmap, with the same checks and messages, for an image whose
+// rows are asked for a band at a time: band_rows rows (at least 1), bands counted from the
+// bottom, so that the top band alone may be shorter, each asked for once and only after every
+// row below it has been packed, so that every band may take the memory of the one before. A
+// caller can so draw an image a few rows at a time; the file is still written in large blocks
+// in its order, and the image is never held whole.
+[[nodiscard]] int write_bitmap_bands(std::ostream& file, const BitmapHeader& header,
+                                     std::span<const PaletteEntry> palette, std::size_t band_rows,
+                                     const PixelRowBands& rows);
 
 // The 54 header bytes in one write; kBitmapError when the write is incomplete.
 [[nodiscard]] int write_bitmap_header(std::ostream& file, const BitmapHeader& header);

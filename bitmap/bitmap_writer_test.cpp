@@ -232,6 +232,49 @@ TEST_P(MatchesReferenceEncoder, ByteForByte) {
                                            palette, pixels));
 }
 
+// The same files from rows handed over in bands of any size: bottom band first, each band right
+// above the one before, every row once, only the top band shorter; and the bytes of a band are
+// not read after the next is asked for (each call scribbles over the one buffer first).
+TEST_P(MatchesReferenceEncoder, InBandsOfAnySize) {
+  const ImageCase& c = GetParam();
+  std::mt19937 random(c.width * 17u + c.bit_count);
+  const auto row_bytes =
+      static_cast<std::size_t>(c.width) * static_cast<std::size_t>(bytes_per_pixel(c.bit_count));
+  const auto height = static_cast<std::size_t>(c.height);
+  Bytes pixels(row_bytes * height);
+  const unsigned limit = c.bit_count < 8 ? (1u << c.bit_count) : 256u;
+  for (std::uint8_t& p : pixels)
+    p = static_cast<std::uint8_t>(random() % limit);
+  const std::vector<PaletteEntry> palette(
+      static_cast<std::size_t>(palette_entry_count(c.bit_count)), PaletteEntry{1, 2, 3, 4});
+  const BitmapHeader header = header_for(c.width, c.height, c.bit_count);
+  const Bytes expected =
+      encode_bmp_fixture(static_cast<int>(c.width), c.height, c.bit_count, palette, pixels);
+
+  for (const std::size_t band_rows :
+       {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
+        std::max<std::size_t>(height, 1), height + 3}) {
+    SCOPED_TRACE(testing::Message() << "bands of " << band_rows);
+    Bytes band;
+    std::size_t next_end = height;  // the row after the next band's last
+    bool in_order = true;
+    const PixelRowBands bands = [&](std::size_t first, std::size_t count) {
+      in_order = in_order && first + count == next_end && count >= 1 &&
+                 (count == band_rows || (first == 0 && count < band_rows));
+      next_end = first;
+      band.assign(band_rows * row_bytes + 5, 0xEE);
+      std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(first * row_bytes),
+                  count * row_bytes, band.begin());
+      return std::span<const std::uint8_t>(band).first(count * row_bytes);
+    };
+    std::ostringstream out(std::ios::binary);
+    ASSERT_EQ(write_bitmap_bands(out, header, palette, band_rows, bands), 0);
+    EXPECT_TRUE(in_order);
+    EXPECT_EQ(next_end, 0u);
+    EXPECT_TRUE(bytes_of(out) == expected);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Sizes, MatchesReferenceEncoder,
     testing::Values(ImageCase{1, 1, 3}, ImageCase{1, 9, 4}, ImageCase{1, 31, 2},
@@ -271,6 +314,34 @@ TEST(WriteBitmap, RefusesBeforeWritingAnything) {
     EXPECT_TRUE(w.file.empty());
     EXPECT_EQ(w.output, "");
   }
+}
+
+// Bands of no rows are refused before anything is written; a band shorter than its rows fails
+// the rows' part of the file, and no band is asked for after it.
+TEST(WriteBitmapBands, RefusesNoRowsAndFailsOnAShortBand) {
+  const BitmapHeader header = header_for(4, 6, 8);
+  const Bytes rows(4 * 6, 9);
+  const PixelRowBands whole = [&](std::size_t first, std::size_t count) {
+    return std::span<const std::uint8_t>(rows).subspan(first * 4, count * 4);
+  };
+  std::ostringstream none(std::ios::binary);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(write_bitmap_bands(none, header, {}, 0, whole), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_TRUE(none.str().empty());
+
+  std::size_t calls = 0;
+  const PixelRowBands short_top = [&](std::size_t first, std::size_t count) {
+    ++calls;
+    const std::span<const std::uint8_t> band = whole(first, count);
+    return first == 0 ? band.first(band.size() - 1) : band;
+  };
+  std::ostringstream cut(std::ios::binary);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(write_bitmap_bands(cut, header, {}, 4, short_top), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "error: write_bitmap() - can't write bitmap data\n");
+  EXPECT_EQ(calls, 2u);
 }
 
 TEST(WriteBitmapPalette, RefusesCountsOutsideOneTo256) {

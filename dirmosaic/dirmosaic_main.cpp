@@ -23,8 +23,8 @@ int run(const DirmosaicSettings& settings) {
   const EditionFiles files{GameEdition::kDos, nullptr, settings.data_path};
   ShapeSet shapes;
   if (load_map_tiles(files, settings.shape_path, shapes) < 0) return 1;
-  Bitmap canvas;
-  if (make_canvas(canvas, shapes) < 0) return 1;
+  BandedCanvas canvas;
+  if (make_banded_canvas(canvas, shapes) < 0) return 1;
   if (read_edition_map(files, map_data) < 0) return 1;
   if (draw_continents(canvas, shapes, map_data, *edition_traits(files.edition).cell_to_tile,
                       settings.overwrite, std::cin) < 0) {

@@ -10,9 +10,11 @@
 #include "maprender/shape_set.h"
 #include "platform/large_buffer.h"
 
-// Announces, draws and writes the four continents in order; stops at the first failure after
-// "error: write bitmap file '%s'". Returns 0 when all four files were written, -1 otherwise.
-[[nodiscard]] int draw_continents(Bitmap& canvas, const ShapeSet& shapes, const MapData& maps,
+// Announces, draws and writes the four continents in order, each a band of rows at a time into
+// its file (the bands from the bottom of the map, as the file stores its rows); stops at
+// the first failure after "error: write bitmap file '%s'". The canvas is made for the shape
+// set. Returns 0 when all four files were written, -1 otherwise.
+[[nodiscard]] int draw_continents(BandedCanvas& canvas, const ShapeSet& shapes, const MapData& maps,
                                   const CellToTile& cell_to_tile, int overwrite,
                                   std::istream& answers);
 

@@ -56,35 +56,51 @@ std::size_t tile_row_bytes(const ShapeSet& shapes) {
 
 void render_map(Bitmap& canvas, const ShapeSet& shapes, [[maybe_unused]] const Continent& continent,
                 std::span<const std::uint8_t, kMapBytes> map, const CellToTile& cell_to_tile) {
+  render_map_rows(canvas.pixels, shapes, map, cell_to_tile, 0,
+                  static_cast<std::size_t>(shapes.tile_height) * kMapRows);
+}
+
+void render_map_rows(std::span<std::uint8_t> pixels, const ShapeSet& shapes,
+                     std::span<const std::uint8_t, kMapBytes> map, const CellToTile& cell_to_tile,
+                     std::size_t first, std::size_t count) {
   const auto tile_height = static_cast<std::size_t>(shapes.tile_height);
   const std::size_t row_bytes = tile_row_bytes(shapes);
   const std::size_t sheet_stride = row_bytes * kSheetTilesAcross;
   const TileStarts tile_start = tile_starts(shapes, cell_to_tile, row_bytes);
 
+  // The tiles of map row y, left to right.
   RowSources sources{};
-  std::uint8_t* destination = canvas.pixels.data();
-  const std::uint8_t* cells = map.data();
-  for (int y = 0; y < kMapRows; ++y) {
+  const auto find_sources = [&](std::size_t y) {
+    const std::uint8_t* cells = map.data() + y * kMapRowBytes;
     for (std::size_t x = 0; x < sources.size(); x += 2) {
       const unsigned pair = *cells++;
       sources[x] = tile_start[pair >> 4u];
       sources[x + 1] = tile_start[pair & 0x0Fu];
     }
-    for (std::size_t r = 0; r < tile_height; ++r) {
-      const std::size_t offset = r * sheet_stride;
-      switch (row_bytes) {
-        case 16:
-          copy_canvas_row<16>(destination, sources, offset);
-          break;
-        case 32:
-          copy_canvas_row<32>(destination, sources, offset);
-          break;
-        default:
-          copy_canvas_row(destination, sources, offset, row_bytes);
-          break;
-      }
-      destination += row_bytes * kMapColumns;
+  };
+  std::uint8_t* destination = pixels.data();
+  std::size_t y = first / tile_height;
+  std::size_t r = first % tile_height;  // the pixel row inside map row y
+  if (count != 0) find_sources(y);
+  for (std::size_t done = 0; done < count; ++done) {
+    if (r == tile_height) {
+      r = 0;
+      find_sources(++y);
     }
+    const std::size_t offset = r * sheet_stride;
+    switch (row_bytes) {
+      case 16:
+        copy_canvas_row<16>(destination, sources, offset);
+        break;
+      case 32:
+        copy_canvas_row<32>(destination, sources, offset);
+        break;
+      default:
+        copy_canvas_row(destination, sources, offset, row_bytes);
+        break;
+    }
+    destination += row_bytes * kMapColumns;
+    ++r;
   }
 }
 

@@ -19,6 +19,16 @@ extern const CellToTile kDirectoryCellToTile;  // dirmosaic: cell code 8 draws t
 void render_map(Bitmap& canvas, const ShapeSet& shapes, const Continent& continent,
                 std::span<const std::uint8_t, kMapBytes> map, const CellToTile& cell_to_tile);
 
+// Draws pixel rows first to first + count - 1 of a continent map, every cell across, into
+// pixels, which holds those rows alone, top first, as they lie in the canvas; the rows may begin
+// and end anywhere inside a map row. Their bytes are those that render_map draws at the same
+// rows (render_map draws all of them this way), so that a map can be drawn and written a few
+// rows at a time. The rows must lie in the canvas (84 x 78 tiles) and pixels hold count rows of
+// 84 tiles; the same sheet rule as render_map; cannot fail.
+void render_map_rows(std::span<std::uint8_t> pixels, const ShapeSet& shapes,
+                     std::span<const std::uint8_t, kMapBytes> map, const CellToTile& cell_to_tile,
+                     std::size_t first, std::size_t count);
+
 // A rectangle of a continent map's cells: columns x rows of them from cell (x, y).
 struct CellArea {
   int x = 0;

@@ -157,6 +157,39 @@ TEST_P(RenderMapTest, AnAreaAloneMatchesTheWholeMapThere) {
   }
 }
 
+// A map drawn in bands of pixel rows of any size, starting and ending anywhere inside a map
+// row, holds the bytes of the whole map's drawing, and no band writes past its own rows.
+TEST_P(RenderMapTest, RowsInBandsOfAnySizeMatchTheWholeMap) {
+  const DrawCase& c = GetParam();
+  const ShapeSet shapes = random_sheet(c.tile_width, c.tile_height, c.bytes_per_pixel, 9);
+  const MapData maps = random_map_file(13);
+  Bitmap canvas = canvas_for(shapes, 0xFF);
+  const auto height = static_cast<std::size_t>(canvas.height);
+  const std::size_t row_bytes = canvas.pixels.size() / height;
+  const auto tile_height = static_cast<std::size_t>(c.tile_height);
+  for (int i = 0; i < 4; ++i) {
+    render_map(canvas, shapes, continents[static_cast<std::size_t>(i)], continent_map(maps, i),
+               *c.table);
+    for (const std::size_t band_rows : {std::size_t{1}, std::size_t{3}, tile_height,
+                                        tile_height + 1, 2 * tile_height - 1, height}) {
+      SCOPED_TRACE(testing::Message()
+                   << c.what << ", continent " << i << ", bands of " << band_rows);
+      std::vector<std::uint8_t> drawn;
+      std::vector<std::uint8_t> band(band_rows * row_bytes + 16);
+      for (std::size_t first = 0; first < height; first += band_rows) {
+        const std::size_t count = std::min(band_rows, height - first);
+        std::fill(band.begin(), band.end(), std::uint8_t{0xFF});
+        render_map_rows(band, shapes, continent_map(maps, i), *c.table, first, count);
+        const auto end = band.begin() + static_cast<std::ptrdiff_t>(count * row_bytes);
+        ASSERT_TRUE(std::all_of(end, band.end(), [](std::uint8_t b) { return b == 0xFF; }))
+            << "written past the rows from " << first;
+        drawn.insert(drawn.end(), band.begin(), end);
+      }
+      ASSERT_TRUE(std::ranges::equal(drawn, canvas.pixels));
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Sheets, RenderMapTest,
     testing::Values(

@@ -50,14 +50,16 @@ void print_write_failure(const char* file_name) {
   std::printf("error: write bitmap '%s'\n", file_name);
 }
 
-// Opens the file, cutting it to nothing, and writes it in place.
-int write_in_place(const char* file_name, const BitmapHeader& header, const Bitmap& canvas) {
+// Opens the file, cutting it to nothing, and writes it in place; write_contents writes the BMP
+// file into the open stream and returns false when it failed.
+int write_in_place(const char* file_name,
+                   const std::function<bool(std::ostream&)>& write_contents) {
   std::ofstream file(host_path(file_name), std::ios::binary | std::ios::trunc);
   if (!file.is_open()) {
     print_open_failure(file_name);
     return kMaprenderError;
   }
-  if (write_bitmap(file, header, canvas.palette, canvas.pixels) < 0) {
+  if (!write_contents(file)) {
     print_write_failure(file_name);
     return kMaprenderError;
   }
@@ -114,10 +116,21 @@ int write_map_bitmap(const char* file_name, const Bitmap& canvas, int overwrite,
   // A yes could not be honoured for a read-only file: it is refused before the question.
   if (output == OutputFile::kUserFile && refuse_read_only(file_name) < 0) return kMaprenderError;
   if (may_replace(file_name, overwrite, answers) == 0) return kMaprenderError;
-  if (output == OutputFile::kMapOutput) return write_in_place(file_name, header, canvas);
   // Two references: small enough for std::function to hold without allocating.
-  return save_whole(file_name, [&header, &canvas](std::ostream& file) {
+  const auto write_contents = [&header, &canvas](std::ostream& file) {
     return write_bitmap(file, header, canvas.palette, canvas.pixels) >= 0;
+  };
+  if (output == OutputFile::kMapOutput) return write_in_place(file_name, write_contents);
+  return save_whole(file_name, write_contents);
+}
+
+int write_map_bitmap_bands(const char* file_name, const Bitmap& image, std::size_t band_rows,
+                           const PixelRowBands& rows, int overwrite, std::istream& answers) {
+  BitmapHeader header;
+  if (make_canvas_header(image, header) < 0) return kMaprenderError;
+  if (may_replace(file_name, overwrite, answers) == 0) return kMaprenderError;
+  return write_in_place(file_name, [&](std::ostream& file) {
+    return write_bitmap_bands(file, header, image.palette, band_rows, rows) >= 0;
   });
 }
 
