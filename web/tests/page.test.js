@@ -238,7 +238,7 @@ describe('the maps coming onto the screen', () => {
       ['DOS in a small window', [1344, 1248], [800, 510], 2],
       ['a box larger than the map', [1344, 1248], [4000, 3000], 1],
       ['tiles of 7 pixels: two divides the height once', [84 * 7, 78 * 7], [100, 100], 2],
-      ['scale stops where two no longer divides a side', [84 * 12, 78 * 12], [50, 50], 4],
+      ['tiles of 6 pixels: the scale stops where two no longer divides the height', [84 * 6, 78 * 6], [50, 50], 4],
     ];
     for (const [label, [width, height], [boxWidth, boxHeight], scale] of cases) {
       assert.equal(previewScale(width, height, boxWidth, boxHeight), scale, label);
