@@ -316,8 +316,10 @@ async function browserRuns(name, file, selector) {
       const before = processTree(browser.process().pid);
       const start = Date.now();
       await (await page.$(selector)).uploadFile(...file);
-      const state = () => page.evaluate(() =>
-        (document.body.dataset.drawn !== undefined ? 'drawn' : self.mosaicBench.firstShown !== undefined ? 'first' : ''));
+      const state = () => page.evaluate(() => {
+        if (document.body.dataset.drawn !== undefined) return 'drawn';
+        return self.mosaicBench.firstShown !== undefined ? 'first' : '';
+      });
       for (let now = await state(); now !== 'drawn'; now = await state()) {
         if (now === 'first') {
           await page.keyboard.press('Shift');

@@ -48,7 +48,8 @@
   }
 
   // session: the module's (mosaic_session.js); messages, view, downloads: the page's parts;
-  // maps: the view's functions that make maps' canvases (mapCanvas, putRows, previewScale); zip(entries): a zip file's bytes; cellSize: {columns, rows} of a map;
+  // maps: the view's functions that make maps' canvases (mapCanvas, putRows, previewScale);
+  // zip(entries): a zip file's bytes; cellSize: {columns, rows} of a map;
   // onChange(state): the record shown was replaced; onDrawn(tiles): maps were drawn, with the
   // tile of each code (the session's codeTiles); settle(): resolves once no stroke is under way;
   // ask(text, yes, no): the page's question, resolving to whether the user answered yes.
@@ -175,7 +176,8 @@
       const full = session.mapSize(continent, 1);
       if (!full) return null;
       const box = view.fitBox();
-      const scale = view.zoom() === 'fit' ? maps.previewScale(full.width, full.height, box.width, box.height) : 1;
+      const scale = view.zoom() === 'fit'
+        ? maps.previewScale(full.width, full.height, box.width, box.height) : 1;
       const { width, height } = session.mapSize(continent, scale);
       const canvas = maps.mapCanvas(width, height);
       if (!canvas) return null;
@@ -203,7 +205,8 @@
       }];
       for (let top = 0; top < size.height; top += kRowsPerStep) {
         steps.push(() => {
-          const rows = canvas && session.mapRows(continent, 1, top, Math.min(kRowsPerStep, size.height - top));
+          const rows = canvas &&
+            session.mapRows(continent, 1, top, Math.min(kRowsPerStep, size.height - top));
           if (canvas && rows) maps.putRows(canvas, top, rows);
           if (canvas && !rows) {
             canvas = null;
@@ -243,7 +246,9 @@
       // clicks and keys. Painting waits for them (it draws into the maps at their full size).
       let failed = false;
       const tooLarge = () => {
-        if (!failed) messages.say('error: the maps are too large for this browser to show; their files are below');
+        if (!failed) {
+          messages.say('error: the maps are too large for this browser to show; their files are below');
+        }
         failed = true;
       };
       const first = firstSight(1);

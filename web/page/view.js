@@ -118,7 +118,10 @@
     // (at most the window's width, and the share of its height that the styles give a map).
     function fitBox() {
       const ratio = window.devicePixelRatio || 1;
-      return { width: document.documentElement.clientWidth * ratio, height: window.innerHeight * 0.85 * ratio };
+      return {
+        width: document.documentElement.clientWidth * ratio,
+        height: window.innerHeight * 0.85 * ratio,
+      };
     }
 
     function setShown(text) {
@@ -265,7 +268,10 @@
       if (canvas && !canvas.contains(event.relatedTarget)) cellBox.textContent = cellText;
     });
 
-    return { setTitles, showMaps, addMap, fitBox, zoom, setShown, showArea, positionOf, refreshCell, bringIntoView };
+    return {
+      setTitles, showMaps, addMap, fitBox, zoom, setShown, showArea, positionOf, refreshCell,
+      bringIntoView,
+    };
   }
 
   return { kMapColumns, kMapRows, mapCanvas, putRows, previewScale, createView };
