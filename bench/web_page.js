@@ -5,9 +5,12 @@
 //     job in the same shape (BM_in_memory_job of mosaic_benchmarks, run here in turns with
 //     the module, each round its own ratio);
 //   - the module's memory after the PC-98 edition's jobs: at most 64 MiB;
-//   - in headless Chromium, from the file being set on #disk to the four maps drawn: at most
-//     300 ms for the demo image (each run in a fresh tab of one browser); the same in Firefox
-//     ESR, for the record;
+//   - in headless Chromium and Firefox ESR, from the file being set on #disk (the change event)
+//     to the end of the first frame that shows the first map: at most 300 ms for the demo
+//     image, 150 ms for the DOS demo files (#data), each run in a fresh tab of one browser; and
+//     to the frame with all four maps, for the record;
+//   - while the maps after the first are put on the screen: keys pressed one after another,
+//     each handled (its keydown listener run) within 100 ms of the browser taking it;
 //   - the module's part of a painting stroke of 100 cells under node: the cells set in the
 //     edit and each handed over as RGBA, copied into a map's pixels as a canvas takes them;
 //   - a painting stroke of 100 cells in the page, in headless Chromium and Firefox ESR: shown
@@ -22,6 +25,8 @@
 // Run from the repository root after the web build, the native build with tests (for
 // make_web_fixtures) and the bench build:
 //   node bench/web_page.js [ROUNDS] [PART ...]
+// e.g. the page's times alone, 7 fresh tabs in each browser:  node bench/web_page.js 7 browser
+// Another build of the page (an older one, to pair with): MOSAIC_WEB_BUILD_DIR=its folder.
 // PART: size, module, browser, stroke or paint (all of them when none is named).
 // Environment: MOSAIC_WEB_BUILD_DIR (build/web/web), MOSAIC_HOST_BUILD_DIR (build/release),
 // MOSAIC_BENCHMARKS (build/bench/bench/mosaic_benchmarks; the native job is left out when it
@@ -32,6 +37,7 @@
 
 const childProcess = require('node:child_process');
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
 
@@ -146,9 +152,21 @@ async function moduleAgainstNative(label, edition) {
 // Wrappers put into each tab before the page's scripts run: they time the browser's reading of
 // a file, putImageData, the Blobs made before the frame and the frame the page asks for.
 function instrumentPage() {
-  const times = { put: 0, blob: 0 };
+  const times = { put: 0, blob: 0, keys: [] };
   self.mosaicBench = times;
   const now = () => performance.now();
+  // Each key: when the page took it, and how long after the browser had it.
+  addEventListener('keydown', (event) => {
+    times.keys.push({ at: now(), delay: now() - event.timeStamp });
+  }, true);
+  const mark = performance.mark;
+  performance.mark = function (name, ...args) {
+    if (name === 'mosaic:first-map') {
+      times.firstShown = now();
+      times.putFirst = times.put;
+    }
+    return mark.call(this, name, ...args);
+  };
   const read = Blob.prototype.arrayBuffer;
   Blob.prototype.arrayBuffer = async function (...args) {
     const bytes = await read.apply(this, args);
@@ -190,41 +208,56 @@ function instrumentModule() {
     times.drawEnd = performance.now();
     return status;
   };
-  const paint = session.onMapRows;
-  session.onMapRows = (...args) => {
+  // A page handed the rows while the module draws (onMapRows), or one that takes them after
+  // the job (mapRows).
+  const rowsKind = session.onMapRows ? 'onMapRows' : 'mapRows';
+  const rows = session[rowsKind];
+  session[rowsKind] = function (...args) {
     const start = performance.now();
-    paint(...args);
-    times.paint += performance.now() - start;
+    const result = rows.apply(this, args);
+    if (times.firstShown === undefined) times.paint += performance.now() - start;
+    return result;
   };
 }
 
-// The run's parts (ms) from the marks and the wrappers' times.
+// The run's parts (ms) from the marks and the wrappers' times. A page that shows the four maps
+// at once (without the first map's mark): its first map is shown with all four.
 function pageParts() {
   const times = self.mosaicBench;
   const set = performance.getEntriesByName('mosaic:file-set')[0].startTime;
   const drawn = performance.getEntriesByName('mosaic:maps-drawn')[0].startTime;
+  const firstMark = performance.getEntriesByName('mosaic:first-map')[0];
+  const first = firstMark ? firstMark.startTime : drawn;
+  const keys = times.keys.filter((key) => key.at >= first && key.at <= drawn).map((key) => key.delay);
   return {
+    first: first - set,
     total: drawn - set,
+    rest: drawn - first,
+    keys: keys.length,
+    keyMax: keys.length ? Math.max(...keys) : NaN,
     read: times.read - set,
     handOver: times.drawStart - times.read,
-    job: times.drawEnd - times.drawStart - times.paint,
+    job: times.drawEnd - times.drawStart - (firstMark ? 0 : times.paint),
     paint: times.paint,
-    put: times.put,
+    put: firstMark ? times.putFirst : times.put,
+    putLater: firstMark ? times.put - times.putFirst : 0,
     links: times.frameAsked - times.drawEnd,
     blob: times.blob,
-    frame: drawn - times.frameAsked,
+    frame: first - times.frameAsked,
   };
 }
 
 const kPartNames = [
   ['read', 'reading the file'],
   ['handOver', 'handing it to the module'],
-  ['job', "the module's job (maps, BMP files, rows to RGBA)"],
-  ['paint', 'painting the rows (canvases, putImageData, into the page)'],
+  ['job', "the module's job (maps, BMP files, kept maps)"],
+  ['paint', 'the rows for the first frame (handed during the job: with their putting)'],
   ['put', '  of which putImageData'],
-  ['links', 'the links and the rest up to the frame'],
+  ['links', 'the rest up to the first frame'],
   ['blob', '  of which making Blobs'],
-  ['frame', 'the frame with the four maps'],
+  ['frame', 'the frame with the first map'],
+  ['rest', 'from the first map to the frame with all four'],
+  ['putLater', '  of which putImageData'],
 ];
 
 // Page faults and processor time (ms) of a process and all its descendants (Linux only).
@@ -264,9 +297,11 @@ const kBrowsers = {
 };
 
 // Fresh tabs of one headless browser: the file set on the input, the time from the page's mark
-// at the file's change event to its mark once the four maps are on their canvases and a frame
-// is drawn, its parts, the browser's faults and processor time over the run, and the time that
-// puppeteer saw.
+// at the file's change event to its mark once the first map is on the screen, and to its mark
+// once all four are, its parts, the browser's faults and processor time over the run, and the
+// time that puppeteer saw. From the first map on, keys (Shift) are pressed one after another,
+// each once the browser has taken the last, until the four maps are shown: how late the page
+// took them.
 async function browserRuns(name, file, selector) {
   const browser = await puppeteer.launch({ headless: true, ...kBrowsers[name]() });
   const runs = [];
@@ -281,7 +316,17 @@ async function browserRuns(name, file, selector) {
       const before = processTree(browser.process().pid);
       const start = Date.now();
       await (await page.$(selector)).uploadFile(...file);
-      await page.waitForFunction(() => document.body.dataset.drawn !== undefined, { polling: 'mutation' });
+      const state = () => page.evaluate(() => {
+        if (document.body.dataset.drawn !== undefined) return 'drawn';
+        return self.mosaicBench.firstShown !== undefined ? 'first' : '';
+      });
+      for (let now = await state(); now !== 'drawn'; now = await state()) {
+        if (now === 'first') {
+          await page.keyboard.press('Shift');
+        } else {
+          await new Promise((resolve) => setTimeout(resolve, 5));
+        }
+      }
       const wall = Date.now() - start;
       const after = processTree(browser.process().pid);
       const parts = await page.evaluate(pageParts);
@@ -301,8 +346,16 @@ async function browserRuns(name, file, selector) {
 
 function reportBrowser(name, what, { runs, first }) {
   const column = (key) => runs.map((run) => run[key]);
-  console.log(`${name}, ${what}: in the page ${summary(column('total'))}; as puppeteer saw it ` +
-              `${summary(column('seen'))}; in the browser's first tab ${first.total.toFixed(1)} ms`);
+  console.log(`${name}, ${what}: the first map ${summary(column('first'))}; all four ` +
+              `${summary(column('total'))}; as puppeteer saw all four ${summary(column('seen'))}; ` +
+              `in the browser's first tab ${first.first.toFixed(1)} and ${first.total.toFixed(1)} ms`);
+  const keyRuns = runs.filter((run) => run.keys > 0);
+  if (keyRuns.length > 0) {
+    const latest = keyRuns.map((run) => run.keyMax);
+    console.log(`  keys pressed while the other maps came: the latest taken per run, median ` +
+                `${median(latest).toFixed(1)} ms, max ${Math.max(...latest).toFixed(1)} ` +
+                `(${median(keyRuns.map((run) => run.keys))} keys a run, ${keyRuns.length} runs)`);
+  }
   for (const [key, label] of kPartNames) {
     console.log(`  ${label.padEnd(58)} median ${median(column(key)).toFixed(1).padStart(6)} ms, ` +
                 `min ${Math.min(...column(key)).toFixed(1)}, max ${Math.max(...column(key)).toFixed(1)}`);
@@ -468,18 +521,22 @@ async function paintStrokes(browserName) {
     await paintStrokes('firefox');
   }
   if (!parts.includes('browser')) return;
+  // The machine's load over the last minute, for times taken on a machine that others share.
+  const load = () => os.loadavg().map((value) => value.toFixed(2)).join(', ');
+  console.log(`page: ${path.join(support.webBuildDir, 'mosaic.html')}; load average ${load()}`);
   for (const name of (process.env.MOSAIC_BROWSERS || 'chromium,firefox').split(',')) {
     if (!fs.existsSync(kBrowsers[name]().executablePath)) {
       console.log(`${name}: not installed, left out`);
       continue;
     }
     const label = name === 'chromium' ? 'Chromium' : 'Firefox';
-    reportBrowser(label, 'demo image set to four maps drawn',
+    reportBrowser(label, 'demo image set to maps shown',
                   await browserRuns(name, [support.fixture('demo', 'OV_Orvane.fdi')], '#disk'));
-    reportBrowser(label, 'DOS files set to four maps drawn',
+    reportBrowser(label, 'DOS files set to maps shown',
                   await browserRuns(name, [support.fixture('demo', 'data', 'MAP.BIN'),
                                            support.fixture('demo', 'data', 'EGATILES.BIN')], '#data'));
   }
+  console.log(`load average at the end: ${load()}`);
 })().catch((error) => {
   console.log(`web_page.js: ${error.stack || error}`);
   process.exit(1);

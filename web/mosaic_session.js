@@ -31,14 +31,12 @@
 
   class Session {
     // createModule: the Emscripten module's factory; wasmBinary: the module's code;
-    // print(line): every line that a job prints; onMapRows(continent, width, height, top, rows,
-    // rgba): rows of a map as it is drawn; onMapArea(continent, left, top, width, height, rgba):
-    // a cell of a map redrawn after an edit (rgba valid only during the call).
-    constructor({ createModule, wasmBinary, print, onMapRows, onMapArea }) {
+    // print(line): every line that a job prints; onMapArea(continent, left, top, width, height,
+    // rgba): a cell of a map redrawn after an edit (rgba valid only during the call).
+    constructor({ createModule, wasmBinary, print, onMapArea }) {
       this.createModule = createModule;
       this.wasmBinary = wasmBinary;
       this.print = print || (() => {});
-      this.onMapRows = onMapRows || null;
       this.onMapArea = onMapArea || null;
       this.module = null;
       this.stopReason = '';
@@ -56,9 +54,6 @@
         },
         onAbort: (what) => {
           this.stopReason = String(what);
-        },
-        onMapRows: (...args) => {
-          if (this.onMapRows) this.onMapRows(...args);
         },
         onMapArea: (...args) => {
           if (this.onMapArea) this.onMapArea(...args);
@@ -85,7 +80,7 @@
 
     // A program's job on files ({role, name, bytes}); returns {status, outputs: [{name,
     // bytes}]} with status as the program's exit status.
-    // job: 'draw' (options.show: false to draw without handing the maps to onMapRows),
+    // job: 'draw' (options.show: false to draw without keeping the maps for mapRows),
     // 'sheet', 'export', 'import' (options.folder: the maps' folder path), 'shapes' (the shape
     // bitmap alone, judged as -s judges it before the maps; makes no file) or 'demo' (the
     // edition's demo data, no files given, named by its paths below make_demo_data's folder).
@@ -102,6 +97,25 @@
         if (job === 'demo') return module._web_make_demo(edition);
         throw new Error(`unknown job '${job}'`);
       }));
+    }
+
+    // The pixels across and down of continent's map (1 to 4) of the last drawing shown, reduced
+    // by scale (1: as drawn): {width, height}, or null without one or when scale does not
+    // divide both its sides.
+    mapSize(continent, scale = 1) {
+      if (!this.module) return null;
+      const width = this.module._web_map_width(continent, scale);
+      return width > 0 ? { width, height: this.module._web_map_height(continent, scale) } : null;
+    }
+
+    // Rows top .. top + count - 1 of that map, its pixel (x, y) the drawn map's (x * scale,
+    // y * scale), as RGBA (a view of the module's memory, valid until its next call); null for
+    // rows beyond it, or when the module has no memory for them.
+    mapRows(continent, scale, top, count) {
+      if (!this.module) return null;
+      const size = this.mapSize(continent, scale);
+      const rgba = this.module._web_map_rgba(continent, scale, top, count);
+      return size && rgba !== 0 ? this.module.HEAPU8.subarray(rgba, rgba + size.width * count * 4) : null;
     }
 
     // The cell code of cell (x, y) of continent (1 to 4) of the last maps drawn, -1 for none,

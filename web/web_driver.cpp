@@ -42,10 +42,8 @@
 #include "platform/memory_exhausted.h"
 #include "tiled/tiled_folder.h"
 
-// The page's script: shows rows of a drawn map, RGBA, top row first (web/web_library.js).
-extern "C" void web_show_map_rows(int continent, int width, int height, int top, int rows,
-                                  const std::uint8_t* rgba);
-// ... and a rectangle of one, width x height pixels from (left, top), RGBA.
+// The page's script: shows a rectangle of a drawn map, width x height pixels from (left, top),
+// RGBA (web/web_library.js).
 extern "C" void web_show_map_area(int continent, int left, int top, int width, int height,
                                   const std::uint8_t* rgba);
 
@@ -76,7 +74,7 @@ struct MadeFile {
 constexpr const char* kPc98SheetName = "egc-tiles.bmp";
 constexpr const char* kDosSheetName = "ega-tiles.bmp";
 
-// Rows of a map converted for the page at a time: a small buffer, few calls.
+// Rows of a map converted at a time when the module warms up: a small buffer.
 constexpr std::int32_t kRowsPerCall = 64;
 
 // A cell as the page and the module pass it: continent (1 to 4), x, y, the code before and
@@ -104,6 +102,17 @@ std::vector<std::uint8_t> cell_records;
 // One tile's pixels and RGBA, as last handed to the page.
 ByteBuffer tile_pixels;
 ByteBuffer tile_rgba;
+// The maps of the last drawing for the page, each as drawn with its own copy of the palette,
+// for the page to take their rows when it shows them, at the size it shows them; the rows it
+// took last as RGBA, and the reduced map's pixels they came from.
+struct ShownMap {
+  Bitmap canvas;
+  std::vector<PaletteEntry> palette;
+};
+std::array<ShownMap, kContinentCount> shown_maps;
+bool have_shown_maps = false;
+ByteBuffer shown_rgba;
+ByteBuffer shown_sampled;
 
 const InputFile* find_input(FileRole role) {
   for (const InputFile& file : inputs) {
@@ -226,28 +235,74 @@ bool rgba_rows(const Bitmap& canvas, std::span<const std::uint8_t> part, std::in
   return true;
 }
 
-// Hands the drawn canvas to the page a few rows at a time; with to_page false, only makes the
-// rows. Returns false when there is no memory for the rows.
-bool show_map(int continent, const Bitmap& canvas, ByteBuffer& rgba, bool to_page = true) {
-  const auto row_bytes = static_cast<std::size_t>(canvas.width) *
-                         static_cast<std::size_t>(bytes_per_pixel(canvas.bit_count));
-  const std::span<const std::uint8_t> pixels(canvas.pixels);
-  for (std::int32_t top = 0; top < canvas.height; top += kRowsPerCall) {
-    const std::int32_t rows = std::min(kRowsPerCall, canvas.height - top);
-    const std::span<const std::uint8_t> part = pixels.subspan(
-        static_cast<std::size_t>(top) * row_bytes, static_cast<std::size_t>(rows) * row_bytes);
-    if (!rgba_rows(canvas, part, rows, rgba)) return false;
-    if (to_page)
-      web_show_map_rows(continent + 1, canvas.width, canvas.height, top, rows, rgba.data());
+// Keeps a drawn map for the page. Returns false when there is no memory for it.
+bool keep_shown_map(int continent, const Bitmap& drawn) {
+  ShownMap& shown = shown_maps[static_cast<std::size_t>(continent)];
+  try {
+    shown.canvas.pixels = drawn.pixels;
+    shown.palette.assign(drawn.palette.begin(), drawn.palette.end());
+  } catch (const std::bad_alloc&) {
+    return false;
   }
+  shown.canvas.width = drawn.width;
+  shown.canvas.height = drawn.height;
+  shown.canvas.bit_count = drawn.bit_count;
+  shown.canvas.data_size = drawn.data_size;
+  shown.canvas.palette = shown.palette;
   return true;
 }
 
-// Draws four blank maps of the PC-98 edition's size as draw_maps does, without a line, a file
-// or a call into the page. A new module compiles each function when it is first called, and
-// without optimising it, and is given each page of its memory when it first touches it: done
-// once when the module starts, this lets a user's first maps be drawn by optimised code in
-// memory that the module already has.
+// The kept map of continent (1 to 4) when scale (1 or more) divides both its sides; else null.
+const ShownMap* shown_map(int continent, int scale) {
+  if (!have_shown_maps || continent < 1 || continent > kContinentCount || scale < 1) return nullptr;
+  const ShownMap& shown = shown_maps[static_cast<std::size_t>(continent - 1)];
+  if (shown.canvas.width % scale != 0 || shown.canvas.height % scale != 0) return nullptr;
+  return &shown;
+}
+
+// Rows top .. top + rows - 1 of a kept map reduced by scale, its pixel (x, y) the map's pixel
+// (x * scale, y * scale), as RGBA in shown_rgba. Returns false for rows beyond the reduced map,
+// or when there is no memory for them.
+bool shown_rows(const ShownMap& shown, std::int32_t scale, std::int32_t top, std::int32_t rows) {
+  const Bitmap& map = shown.canvas;
+  const std::int32_t width = map.width / scale;
+  const std::int32_t height = map.height / scale;
+  if (top < 0 || rows < 1 || top > height - rows) return false;
+  const auto pixel_bytes = static_cast<std::size_t>(bytes_per_pixel(map.bit_count));
+  const std::size_t row_bytes = static_cast<std::size_t>(map.width) * pixel_bytes;
+  const std::span<const std::uint8_t> pixels(map.pixels);
+  Bitmap reduced;
+  reduced.width = width;
+  reduced.bit_count = map.bit_count;
+  reduced.palette = shown.palette;
+  if (scale == 1) {
+    return rgba_rows(reduced,
+                     pixels.subspan(static_cast<std::size_t>(top) * row_bytes,
+                                    static_cast<std::size_t>(rows) * row_bytes),
+                     rows, shown_rgba);
+  }
+  const std::size_t reduced_row_bytes = static_cast<std::size_t>(width) * pixel_bytes;
+  try {
+    shown_sampled.resize(reduced_row_bytes * static_cast<std::size_t>(rows));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const auto step = static_cast<std::size_t>(scale) * pixel_bytes;
+  for (std::int32_t y = 0; y < rows; ++y) {
+    const std::uint8_t* from =
+        pixels.data() + static_cast<std::size_t>((top + y) * scale) * row_bytes;
+    std::uint8_t* to = shown_sampled.data() + static_cast<std::size_t>(y) * reduced_row_bytes;
+    for (std::int32_t x = 0; x < width; ++x, from += step, to += pixel_bytes)
+      std::copy_n(from, pixel_bytes, to);
+  }
+  return rgba_rows(reduced, shown_sampled, rows, shown_rgba);
+}
+
+// Draws four blank maps of the PC-98 edition's size as draw_maps does, and makes their rows as
+// the page takes them, without a line, a file or a call into the page. A new module compiles each
+// function when it is first called, and without optimising it, and is given each page of its memory
+// when it first touches it: done once when the module starts, this lets a user's first maps be
+// drawn by optimised code in memory that the module already has.
 void prepare() {
   const EditionTraits& traits = edition_traits(GameEdition::kPc98);
   const std::array<PaletteEntry, 16> palette{};
@@ -259,18 +314,24 @@ void prepare() {
   }
   const MapData maps{};
   std::array<ByteBuffer, kContinentCount> files;
-  ByteBuffer rgba;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const int continent = static_cast<int>(i);
     render_map(canvas, shapes, continents[i], continent_map(maps, continent), *traits.cell_to_tile);
-    if (!show_map(continent, canvas, rgba, false) || encode_map_bitmap(canvas, files[i]) < 0)
-      return;
+    if (!keep_shown_map(continent, canvas) || encode_map_bitmap(canvas, files[i]) < 0) return;
   }
+  // The rows as the page takes them, whole and reduced; then the blank maps are no maps shown.
+  have_shown_maps = true;
+  for (std::int32_t scale = 1; scale <= 2; ++scale) {
+    for (std::int32_t top = 0; top + kRowsPerCall <= canvas.height / scale; top += kRowsPerCall) {
+      if (!shown_rows(shown_maps[0], scale, top, kRowsPerCall)) break;
+    }
+  }
+  have_shown_maps = false;
 }
 
 // fdmosaic (PC-98) or dirmosaic (DOS): the tiles (a shape bitmap's when one was given), the
 // canvas, the maps, then the four continents drawn, kept as BMP files and, when show is
-// true, handed to the page.
+// true, kept for the page to show (web_map_rgba).
 int draw_maps(GameEdition edition, bool show) {
   const EditionBytes data = edition_bytes(edition);
   const InputFile* shape_file = find_input(FileRole::kShapeFile);
@@ -285,11 +346,11 @@ int draw_maps(GameEdition edition, bool show) {
   if (read_edition_map(data, maps) < 0) return 1;
 
   std::array<ByteBuffer, kContinentCount> files;
-  ByteBuffer rgba;
   bool shown = true;
+  if (show) have_shown_maps = false;
   if (draw_continent_bitmaps(canvas, shapes, maps, *edition_traits(edition).cell_to_tile, files,
-                             [&rgba, &shown, show](int continent, const Bitmap& drawn) {
-                               if (show) shown = shown && show_map(continent, drawn, rgba);
+                             [&shown, show](int continent, const Bitmap& drawn) {
+                               if (show) shown = shown && keep_shown_map(continent, drawn);
                              }) < 0) {
     return 1;
   }
@@ -300,6 +361,7 @@ int draw_maps(GameEdition edition, bool show) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     outputs.push_back({continents[i].file_name, std::move(files[i])});
   }
+  if (show) have_shown_maps = true;
   // The cells under the page's pointer are those of the maps it shows, and edited cells are
   // drawn with its tiles: a drawing that fails leaves the last good one's.
   drawn_maps = maps;
@@ -573,9 +635,36 @@ EMSCRIPTEN_KEEPALIVE void web_clear_files() {
   inputs.shrink_to_fit();
 }
 
-// show: nonzero to hand each map to the page as it is drawn (web_show_map_rows).
+// show: nonzero to keep the maps for the page to show (web_map_rgba).
 EMSCRIPTEN_KEEPALIVE int web_draw_maps(int edition, int show) {
   return run_job([edition, show] { return draw_maps(edition_of(edition), show != 0); });
+}
+
+// The pixels across (web_map_width) and down (web_map_height) of continent's map (1 to 4) of
+// the last drawing shown, reduced by scale (1: as drawn); 0 without one, or when scale does not
+// divide both its sides.
+EMSCRIPTEN_KEEPALIVE int web_map_width(int continent, int scale) {
+  const ShownMap* shown = shown_map(continent, scale);
+  return shown != nullptr ? shown->canvas.width / scale : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int web_map_height(int continent, int scale) {
+  const ShownMap* shown = shown_map(continent, scale);
+  return shown != nullptr ? shown->canvas.height / scale : 0;
+}
+
+// Rows top .. top + rows - 1 of continent's map of the last drawing shown, reduced by scale
+// (its pixel (x, y) the map's (x * scale, y * scale)), as RGBA the page's canvas takes, top
+// row first, valid until the next call. Null for rows beyond the map, a scale that does not
+// divide its sides, no map, or no memory.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_map_rgba(int continent, int scale, int top, int rows) {
+  const ShownMap* shown = shown_map(continent, scale);
+  if (shown == nullptr) return nullptr;
+  try {
+    return shown_rows(*shown, scale, top, rows) ? shown_rgba.data() : nullptr;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 // The shape bitmap handed over, judged alone (see check_shapes); makes no file.

@@ -13,12 +13,12 @@
 (function (root, define) {
   if (typeof module === 'object' && module.exports) {
     module.exports = define(require('../mosaic_session.js'), require('./state.js'),
-                            require('./editing.js'));
+                            require('./editing.js'), require('./pacing.js'));
   } else {
     (root.MosaicPage = root.MosaicPage || {}).jobs = define(root.MosaicSession, root.MosaicPage.state,
-                                                            root.MosaicPage.editing);
+                                                            root.MosaicPage.editing, root.MosaicPage.pacing);
   }
-})(typeof self !== 'undefined' ? self : this, function (MosaicSession, S, E) {
+})(typeof self !== 'undefined' ? self : this, function (MosaicSession, S, E, P) {
   'use strict';
 
   const { ModuleStopped, Role, Edition, memoryExhaustedLine } = MosaicSession;
@@ -35,6 +35,8 @@
     });
   }
 
+  // Rows of a map taken from the module and put onto its canvas in one step.
+  const kRowsPerStep = 64;
   // The links made after the maps.
   const kExtraKinds = ['map-png', 'sheet', 'tiled'];
   // After a painted step, the links are made again once no step came for this long (ms): a
@@ -45,12 +47,13 @@
     return error && error.message ? error.message : String(error);
   }
 
-  // session: the module's (mosaic_session.js); messages, view, painter, downloads: the page's
-  // parts; zip(entries): a zip file's bytes; cellSize: {columns, rows} of a map;
+  // session: the module's (mosaic_session.js); messages, view, downloads: the page's parts;
+  // maps: the view's functions that make maps' canvases (mapCanvas, putRows, previewScale);
+  // zip(entries): a zip file's bytes; cellSize: {columns, rows} of a map;
   // onChange(state): the record shown was replaced; onDrawn(tiles): maps were drawn, with the
   // tile of each code (the session's codeTiles); settle(): resolves once no stroke is under way;
   // ask(text, yes, no): the page's question, resolving to whether the user answered yes.
-  function createJobs({ session, messages, view, painter, downloads, zip, cellSize, onChange,
+  function createJobs({ session, messages, view, maps, downloads, zip, cellSize, onChange,
                         onDrawn, settle, ask: question }) {
     let state = S.emptyState();
     // Counts the records shown; the body's data-drawn and data-ready name the one whose maps,
@@ -72,6 +75,8 @@
     const edit = E.createEdit(session, cellSize.columns);
     let drawnIn = null;
     let opening = null;
+    // While the maps after the first are being put on the screen.
+    let drawingMaps = false;
 
     function setState(next) {
       state = next;
@@ -154,19 +159,68 @@
     // given, is said once they are shown), refused otherwise. Returns whether it was accepted.
     async function draw(candidate, note) {
       const program = candidate.data.edition === Edition.pc98 ? 'fdmosaic' : 'dirmosaic';
-      painter.begin();
       const drawn = await runJob(`${program}: ${S.describe(candidate)}`, (s) =>
         s.run('draw', candidate.data.edition, S.jobFiles(candidate, { withShapeBitmap: true })));
-      const painted = painter.end();
       if (!drawn) {
         await refuse();
         return false;
       }
-      await accept(candidate, drawn.outputs, painted, note);
+      await accept(candidate, drawn.outputs, note);
       return true;
     }
 
-    async function accept(candidate, mapFiles, painted, note) {
+    // The first map's canvas with its pixels: in the Fit view a first sight of it, as small
+    // as the window shows it ({canvas, whole: false}), else the map itself ({canvas, whole:
+    // true}); null when the browser could not hold it (or the module the rows).
+    function firstSight(continent) {
+      const full = session.mapSize(continent, 1);
+      if (!full) return null;
+      const box = view.fitBox();
+      const scale = view.zoom() === 'fit'
+        ? maps.previewScale(full.width, full.height, box.width, box.height) : 1;
+      const { width, height } = session.mapSize(continent, scale);
+      const canvas = maps.mapCanvas(width, height);
+      if (!canvas) return null;
+      for (let top = 0; top < height; top += kRowsPerStep) {
+        const rows = session.mapRows(continent, scale, top, Math.min(kRowsPerStep, height - top));
+        if (!rows) return null;
+        maps.putRows(canvas, top, rows);
+      }
+      if (scale > 1) {
+        canvas.dataset.width = full.width;
+        canvas.dataset.height = full.height;
+      }
+      return { canvas, whole: scale === 1 };
+    }
+
+    // The steps that fill a map's canvas at its full size, a few rows each, and then show it
+    // (onFailed(): the browser could not hold it, or the module its rows).
+    function fillSteps(continent, onFailed) {
+      const size = session.mapSize(continent, 1);
+      if (!size) return [];
+      let canvas = null;
+      const steps = [() => {
+        canvas = maps.mapCanvas(size.width, size.height);
+        if (!canvas) onFailed();
+      }];
+      for (let top = 0; top < size.height; top += kRowsPerStep) {
+        steps.push(() => {
+          const rows = canvas &&
+            session.mapRows(continent, 1, top, Math.min(kRowsPerStep, size.height - top));
+          if (canvas && rows) maps.putRows(canvas, top, rows);
+          if (canvas && !rows) {
+            canvas = null;
+            onFailed();
+          }
+        });
+      }
+      steps.push(() => {
+        if (canvas) view.addMap(continent, canvas);
+      });
+      return steps;
+    }
+
+    async function accept(candidate, mapFiles, note) {
       // Other game data ends the edit of the data shown, and its steps.
       if (!state.data || candidate.data.original !== state.data.original) edit.close();
       setState(candidate);
@@ -186,11 +240,36 @@
       // The palette of the tiles drawn, before the maps come into view below the bar it is in.
       const tiles = await guarded((s) => s.codeTiles());
       onDrawn(tiles || []);
-      view.showMaps(painted.canvases);
-      if (painted.failed) {
-        messages.say('error: the maps are too large for this browser to show; their files are below');
-      }
+      // The first map alone, in the window at once (in the Fit view, a first sight of it as
+      // small as the window shows it); then the maps at their full size, the first one's in
+      // place of its first sight, their pixels put a slice at a time between the user's
+      // clicks and keys. Painting waits for them (it draws into the maps at their full size).
+      let failed = false;
+      const tooLarge = () => {
+        if (!failed) {
+          messages.say('error: the maps are too large for this browser to show; their files are below');
+        }
+        failed = true;
+      };
+      const first = firstSight(1);
+      if (!first) tooLarge();
+      view.showMaps(first ? [null, first.canvas] : []);
       view.bringIntoView();
+      // For the benchmark: the first map on the screen.
+      await nextFrame();
+      performance.mark('mosaic:first-map');
+      const cells = await guarded((s) => s.cellCodes(cellSize.columns, cellSize.rows));
+      if (cells && mine === generation) setState(S.withCells(state, cells));
+      drawingMaps = true;
+      try {
+        const steps = [];
+        for (let continent = first && first.whole ? 2 : 1; continent <= 4; ++continent) {
+          steps.push(...fillSteps(continent, tooLarge));
+        }
+        await P.runInSlices(steps, { stopped: () => mine !== generation });
+      } finally {
+        drawingMaps = false;
+      }
       // For the benchmark and the tests: the maps drawn and shown.
       await nextFrame();
       performance.mark('mosaic:maps-drawn');
@@ -199,8 +278,6 @@
           downloads.setBlob(mapLinks[i], new Blob([file.bytes], { type: 'image/bmp' })));
       }
       document.body.dataset.drawn = String(mine);
-      const cells = await guarded((s) => s.cellCodes(cellSize.columns, cellSize.rows));
-      if (cells && mine === generation) setState(S.withCells(state, cells));
       if (note) messages.say(note);
       scheduleLinks(false);
     }
@@ -303,10 +380,10 @@
 
     // --- the edit: painting and its steps ---------------------------------------------------
 
-    // Whether a stroke may start: maps are shown and no job the user asked for is queued or
-    // under way.
+    // Whether a stroke may start: maps are shown, all of them, and no job the user asked for is
+    // queued or under way.
     function canPaint() {
-      return Boolean(state.data && state.cells) && asked === 0;
+      return Boolean(state.data && state.cells) && asked === 0 && !drawingMaps;
     }
 
     // Opens the edit of the data shown, unless it is open: as mapedit import opens the data,

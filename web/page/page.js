@@ -16,13 +16,11 @@
 
   const messages = parts.messages.createMessages();
   const question = parts.messages.createQuestion();
-  const painter = parts.view.createPainter();
   let view = null;
   const session = new Session({
     createModule: self.createMosaicModule,
     wasmBinary: moduleCode(),
     print: (line) => messages.print(line),
-    onMapRows: painter.rows,
     // A painted cell, drawn by the module.
     onMapArea: (...area) => view.showArea(...area),
   });
@@ -47,7 +45,7 @@
   let opening = null;
   const downloads = parts.downloads.createDownloads({ onFollow: (kind) => jobs.followed(kind) });
   jobs = parts.jobs.createJobs({
-    session, messages, view, painter, downloads,
+    session, messages, view, maps: parts.view, downloads,
     zip: (entries) => self.fflate.zipSync(entries, { level: 6 }),
     cellSize: { columns: parts.view.kMapColumns, rows: parts.view.kMapRows },
     onChange: (state) => {

@@ -1,7 +1,8 @@
 // The view: the four maps on canvases, zoom, panning, the cell under the pointer and the line
-// that says what the maps show. The canvases of a drawing are filled while the module draws
-// (the painter) and take the place of the maps shown only when the page accepts the drawing;
-// cells painted later are drawn into the canvases shown.
+// that says what the maps show. The canvases of a drawing take the place of the maps shown
+// once the page accepts the drawing, the first map first (as a smaller first sight of it in
+// the Fit view), the others as they are filled; cells painted later are drawn into the
+// canvases shown.
 (function (root, define) {
   if (typeof module === 'object' && module.exports) {
     module.exports = define();
@@ -15,51 +16,33 @@
   const kMapColumns = 84;
   const kMapRows = 78;
 
-  // Canvases filled with a map's rows straight from the module's memory, by continent (1 to
-  // 4), for a drawing that may yet be refused.
-  function createPainter() {
-    let canvases = [];
-    let partial = [];
-    let failed = false;
+  // A map's canvas of width x height pixels, or null when the browser cannot hold one.
+  function mapCanvas(width, height) {
+    const canvas = document.createElement('canvas');
+    canvas.width = width;
+    canvas.height = height;
+    return canvas.width === width && canvas.height === height ? canvas : null;
+  }
 
-    function begin() {
-      canvases = [];
-      partial = [];
-      failed = false;
+  // Rows of a map's pixels as RGBA (the module's), put onto its canvas from row top.
+  function putRows(canvas, top, rgba) {
+    const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
+    canvas.getContext('2d', { alpha: false })
+      .putImageData(new ImageData(pixels, canvas.width, rgba.length / (canvas.width * 4)), 0, top);
+  }
+
+  // How much smaller than a map of width x height pixels the first sight of it can be drawn in
+  // the Fit view, where the map is at most boxWidth x boxHeight device pixels: the largest
+  // power of two that divides both sides (so that the map keeps its shape) and leaves it no
+  // smaller than the box shows it. The browser takes a map's pixels, and shows them, in a time
+  // that grows with their number: a quarter of each side is a sixteenth of the time.
+  function previewScale(width, height, boxWidth, boxHeight) {
+    const shown = Math.min(1, boxWidth / width, boxHeight / height);
+    let scale = 1;
+    while (width % (scale * 2) === 0 && height % (scale * 2) === 0 && scale * 2 * shown <= 1) {
+      scale *= 2;
     }
-
-    function rows(continent, width, height, top, count, rgba) {
-      if (failed) return;
-      try {
-        let canvas = partial[continent];
-        if (top === 0 || !canvas) {
-          canvas = document.createElement('canvas');
-          canvas.width = width;
-          canvas.height = height;
-          if (canvas.width !== width || canvas.height !== height) throw new RangeError('canvas');
-          partial[continent] = canvas;
-        }
-        const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
-        canvas.getContext('2d', { alpha: false })
-          .putImageData(new ImageData(pixels, width, count), 0, top);
-        if (top + count === height) {
-          partial[continent] = null;
-          canvases[continent] = canvas;
-        }
-      } catch (error) {
-        failed = true;
-      }
-    }
-
-    // The finished canvases by continent, and whether the browser could not hold them.
-    function end() {
-      const done = { canvases, failed };
-      canvases = [];
-      partial = [];
-      return done;
-    }
-
-    return { begin, rows, end };
+    return scale;
   }
 
   // cellAt(continent, x, y): {code, land} of a cell of the maps shown, or null;
@@ -85,29 +68,60 @@
 
     // --- the maps ------------------------------------------------------------------------------
 
+    function figureOf(continent, canvas) {
+      canvas.dataset.map = continent;
+      canvas.setAttribute('aria-label', title(continent));
+      applyZoom(canvas);
+      const figure = document.createElement('figure');
+      figure.dataset.continent = continent;
+      const caption = document.createElement('figcaption');
+      caption.textContent = title(continent);
+      const viewport = document.createElement('div');
+      viewport.className = 'viewport';
+      viewport.tabIndex = 0;
+      viewport.append(canvas);
+      figure.append(caption, viewport);
+      return figure;
+    }
+
     // canvases by continent take the place of the maps shown; none hides the view.
     function showMaps(canvases) {
       const figures = [];
       for (let continent = 1; continent <= 4; ++continent) {
-        const canvas = canvases[continent];
-        if (!canvas) continue;
-        canvas.dataset.map = continent;
-        canvas.setAttribute('aria-label', title(continent));
-        applyZoom(canvas);
-        const figure = document.createElement('figure');
-        figure.dataset.continent = continent;
-        const caption = document.createElement('figcaption');
-        caption.textContent = title(continent);
-        const viewport = document.createElement('div');
-        viewport.className = 'viewport';
-        viewport.tabIndex = 0;
-        viewport.append(canvas);
-        figure.append(caption, viewport);
-        figures.push(figure);
+        if (canvases[continent]) figures.push(figureOf(continent, canvases[continent]));
       }
       mapsBox.replaceChildren(...figures);
       view.hidden = figures.length === 0;
       cellBox.textContent = cellText;
+    }
+
+    // A map shown in its continent's place: in place of a smaller first sight of it, or below
+    // the maps before it (so that the maps in the window stay where they are).
+    function addMap(continent, canvas) {
+      const shown = mapsBox.querySelector(`figure[data-continent="${continent}"]`);
+      if (shown) {
+        const viewport = shown.querySelector('.viewport');
+        const [left, top] = [viewport.scrollLeft, viewport.scrollTop];
+        canvas.dataset.map = continent;
+        canvas.setAttribute('aria-label', title(continent));
+        applyZoom(canvas);
+        viewport.replaceChildren(canvas);
+        [viewport.scrollLeft, viewport.scrollTop] = [left, top];
+        return;
+      }
+      const after = [...mapsBox.children].find((figure) => Number(figure.dataset.continent) > continent);
+      mapsBox.insertBefore(figureOf(continent, canvas), after || null);
+      view.hidden = false;
+    }
+
+    // The window's size in device pixels, for previewScale: what the Fit view can show a map in
+    // (at most the window's width, and the share of its height that the styles give a map).
+    function fitBox() {
+      const ratio = window.devicePixelRatio || 1;
+      return {
+        width: document.documentElement.clientWidth * ratio,
+        height: window.innerHeight * 0.85 * ratio,
+      };
     }
 
     function setShown(text) {
@@ -139,14 +153,16 @@
       return view.dataset.zoom || 'fit';
     }
 
+    // A first sight of a map, smaller than the map, is shown at the map's size (its data-width
+    // and data-height).
     function applyZoom(canvas) {
       const z = zoom();
       if (z === 'fit') {
         canvas.style.width = '';
         canvas.style.height = '';
       } else {
-        canvas.style.width = `${canvas.width * Number(z)}px`;
-        canvas.style.height = `${canvas.height * Number(z)}px`;
+        canvas.style.width = `${Number(canvas.dataset.width || canvas.width) * Number(z)}px`;
+        canvas.style.height = `${Number(canvas.dataset.height || canvas.height) * Number(z)}px`;
       }
     }
 
@@ -252,8 +268,11 @@
       if (canvas && !canvas.contains(event.relatedTarget)) cellBox.textContent = cellText;
     });
 
-    return { setTitles, showMaps, setShown, showArea, positionOf, refreshCell, bringIntoView };
+    return {
+      setTitles, showMaps, addMap, fitBox, zoom, setShown, showArea, positionOf, refreshCell,
+      bringIntoView,
+    };
   }
 
-  return { kMapColumns, kMapRows, createPainter, createView };
+  return { kMapColumns, kMapRows, mapCanvas, putRows, previewScale, createView };
 });

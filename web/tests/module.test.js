@@ -98,45 +98,64 @@ function rgbaOfBmp(bytes) {
   return rgba;
 }
 
-// assertSameDrawing with the rows that the module hands to the page put together: every row
-// of each map once, in order, and the map of an indexed BMP file showing that file's pixels.
+// assertSameDrawing, then each map's rows as the page takes them after the drawing: whole, every
+// row once, the map of an indexed BMP file showing that file's pixels; and reduced by 2 and 4
+// (where they divide its sides), each pixel the whole map's pixel it stands for. Rows beyond a
+// map, and a scale that does not divide its sides, are refused.
 async function assertShownAsDrawn(demo, shape) {
+  await assertSameDrawing(demo, shape);
   const shown = [];
-  session.onMapRows = (continent, width, height, top, rows, rgba) => {
-    assert.equal(rgba.length, width * rows * 4);
-    shown[continent] = shown[continent] || { width, height, rgba: new Uint8Array(width * height * 4), next: 0 };
-    const map = shown[continent];
-    assert.deepEqual([width, height, top], [map.width, map.height, map.next]);
-    map.rgba.set(rgba, top * width * 4);
-    map.next = top + rows;
+  const take = (continent, scale) => {
+    const { width, height } = session.mapSize(continent, scale);
+    const rgba = new Uint8Array(width * height * 4);
+    for (let top = 0; top < height; top += 64) {
+      const rows = session.mapRows(continent, scale, top, Math.min(64, height - top));
+      assert.equal(rows.length, width * Math.min(64, height - top) * 4);
+      rgba.set(rows, top * width * 4);
+    }
+    return { width, height, rgba };
   };
-  try {
-    await assertSameDrawing(demo, shape);
-  } finally {
-    session.onMapRows = null;
-  }
   for (let continent = 1; continent <= 4; ++continent) {
-    const map = shown[continent];
-    assert.equal(map.next, map.height);
+    const map = take(continent, 1);
+    shown[continent] = map;
     const file = rgbaOfBmp(readBytes(path.join(demo.dir, kMapFiles[continent - 1])));
     if (file) assert.ok(Buffer.from(map.rgba).equals(Buffer.from(file)), `map ${continent}'s pixels`);
+    for (const scale of [2, 4]) {
+      if (map.width % scale !== 0 || map.height % scale !== 0) {
+        assert.equal(session.mapSize(continent, scale), null);
+        continue;
+      }
+      const reduced = take(continent, scale);
+      assert.deepEqual([reduced.width, reduced.height], [map.width / scale, map.height / scale]);
+      const pixels = new Uint32Array(reduced.rgba.buffer);
+      const whole = new Uint32Array(map.rgba.buffer);
+      for (let y = 0; y < reduced.height; ++y) {
+        for (let x = 0; x < reduced.width; ++x) {
+          if (pixels[y * reduced.width + x] !== whole[y * scale * map.width + x * scale]) {
+            assert.fail(`map ${continent} reduced by ${scale}: pixel (${x}, ${y})`);
+          }
+        }
+      }
+    }
+    assert.equal(session.mapRows(continent, 1, map.height - 63, 64), null);
+    assert.equal(session.mapRows(continent, 1, -1, 1), null);
+    assert.equal(session.mapSize(continent, 5), null);
   }
+  assert.equal(session.mapSize(5, 1), null);
   return shown;
 }
 
 describe('a new module', () => {
-  it('draws its blank maps when it starts without a line, a file or a row for the page', async () => {
+  it('draws its blank maps when it starts without a line, a file or a map for the page', async () => {
     const printed = [];
-    const shown = [];
     const fresh = new Session({
       createModule: require(path.join(webBuildDir, 'mosaic_web.js')),
       wasmBinary: fs.readFileSync(path.join(webBuildDir, 'mosaic_web.wasm')),
       print: (line) => printed.push(line),
-      onMapRows: (...args) => shown.push(args),
     });
     await fresh.start();
     assert.deepEqual(printed, []);
-    assert.deepEqual(shown, []);
+    assert.equal(fresh.mapSize(1, 1), null);
     assert.equal(fresh.module._web_output_count(), 0);
     assert.deepEqual(fresh.cell(1, 0, 0), { code: -1, land: '' });
   });

@@ -1,5 +1,6 @@
 // The page's logic that needs no browser, under node: the state record and its transitions,
-// the recognising of chosen and dropped files, and how a job's lines are shown.
+// the recognising of chosen and dropped files, how a job's lines are shown, and how the maps
+// come onto the screen (the first one's size, the others' work in slices).
 'use strict';
 
 const assert = require('node:assert');
@@ -9,6 +10,8 @@ const { Role, Edition } = require('../mosaic_session.js');
 const S = require('../page/state.js');
 const R = require('../page/recognise.js');
 const { lineKinds } = require('../page/messages.js');
+const { previewScale } = require('../page/view.js');
+const { runInSlices } = require('../page/pacing.js');
 
 const bytes = (...values) => new Uint8Array(values);
 const disk = (name = 'OV_Orvane.fdi') => ({ role: Role.diskImage, name, bytes: bytes(1, 2, 3) });
@@ -220,5 +223,46 @@ describe('a job\'s lines', () => {
       ['a failure with no line', 1, [], []],
     ];
     for (const [label, status, lines, kinds] of cases) assert.deepEqual(lineKinds(lines, status), kinds, label);
+  });
+});
+
+describe('the maps coming onto the screen', () => {
+  it('draws the first map as small as the Fit view shows it, in the map\'s shape, never smaller', () => {
+    const cases = [
+      // map, the box it is shown in, the scale
+      ['PC-98 in a small window', [2688, 2496], [800, 510], 4],
+      ['PC-98 in a large one', [2688, 2496], [1920, 918], 2],
+      ['PC-98, a box of exactly half the map', [2688, 2496], [1344, 1248], 2],
+      ['PC-98, a box a pixel larger than half', [2688, 2496], [1345, 1249], 1],
+      ['PC-98 on a phone', [2688, 2496], [360, 600], 4],
+      ['DOS in a small window', [1344, 1248], [800, 510], 2],
+      ['a box larger than the map', [1344, 1248], [4000, 3000], 1],
+      ['tiles of 7 pixels: two divides the height once', [84 * 7, 78 * 7], [100, 100], 2],
+      ['tiles of 6 pixels: the scale stops where two no longer divides the height', [84 * 6, 78 * 6], [50, 50], 4],
+    ];
+    for (const [label, [width, height], [boxWidth, boxHeight], scale] of cases) {
+      assert.equal(previewScale(width, height, boxWidth, boxHeight), scale, label);
+    }
+  });
+
+  it('runs the other maps\' steps in order, pausing once a slice has taken its budget, and stops when told', async () => {
+    let clock = 0;
+    const log = [];
+    const step = (name, cost) => () => {
+      log.push(name);
+      clock += cost;
+    };
+    const options = { budget: 30, now: () => clock, pause: async () => log.push('pause') };
+    const steps = [step('a', 10), step('b', 25), step('c', 40), step('d', 5), step('e', 1)];
+    assert.equal(await runInSlices(steps, options), true);
+    assert.deepEqual(log, ['a', 'b', 'pause', 'c', 'pause', 'd', 'e']);
+
+    log.length = 0;
+    let stop = false;
+    const stopping = [step('a', 40), () => {
+      stop = true;
+    }, step('b', 1)];
+    assert.equal(await runInSlices(stopping, { ...options, stopped: () => stop }), false);
+    assert.deepEqual(log, ['a', 'pause']);
   });
 });
