@@ -257,6 +257,29 @@ Bytes layer_volume(const fs::path& file) {
 
 class ImportIntoContainerTest : public testing::TestWithParam<ContainerCase> {};
 
+// The volume in the written file, as the container layer reads it (tracks the file leaves out
+// read as zeros: layer_expected) and as floptool reads it where it reads the container right
+// (whole_expected); fsck.fat finds whichever was read clean.
+void expect_volume_read_alike(const fs::path& dir, const ContainerCase& c,
+                              const Bytes& layer_expected, const Bytes& whole_expected) {
+  EXPECT_TRUE(layer_volume(dir / c.file_name) == layer_expected);
+  fs::path volume = dir / "layer.xdf";
+  write_file(volume, layer_volume(dir / c.file_name));
+  if (c.floptool_format != nullptr && !find_program("floptool").empty()) {
+    const ProgramResult converted = run_program(
+        {"floptool", "flopconvert", c.floptool_format, "xdf", c.file_name, "floptool.xdf"}, dir,
+        "");
+    ASSERT_EQ(converted.exit_status, 0) << converted.out << converted.err;
+    volume = dir / "floptool.xdf";
+    EXPECT_TRUE(read_file(volume) == whole_expected) << "floptool's volume differs";
+  }
+  const fs::path fsck = find_tool("fsck.fat");
+  if (!fsck.empty()) {
+    const ProgramResult checked = run_program({fsck.string(), "-n", volume.string()}, dir, "");
+    EXPECT_EQ(checked.exit_status, 0) << checked.out << checked.err;
+  }
+}
+
 TEST_P(ImportIntoContainerTest, WritesTheEditBackInPlace) {
   const ContainerCase& c = GetParam();
   const Demo& d = demo();
@@ -284,22 +307,7 @@ TEST_P(ImportIntoContainerTest, WritesTheEditBackInPlace) {
   Bytes expected = edited_volume;
   for (const std::size_t track : c.omitted_tracks)
     std::fill_n(expected.begin() + static_cast<std::ptrdiff_t>(track * 8 * 1024), 8 * 1024, 0);
-  EXPECT_TRUE(layer_volume(dir / c.file_name) == expected);
-  fs::path volume = dir / "layer.xdf";
-  write_file(volume, layer_volume(dir / c.file_name));
-  if (c.floptool_format != nullptr && !find_program("floptool").empty()) {
-    const ProgramResult converted = run_program(
-        {"floptool", "flopconvert", c.floptool_format, "xdf", c.file_name, "floptool.xdf"}, dir,
-        "");
-    ASSERT_EQ(converted.exit_status, 0) << converted.out << converted.err;
-    volume = dir / "floptool.xdf";
-    EXPECT_TRUE(read_file(volume) == edited_volume) << "floptool's volume differs";
-  }
-  const fs::path fsck = find_tool("fsck.fat");
-  if (!fsck.empty()) {
-    const ProgramResult checked = run_program({fsck.string(), "-n", volume.string()}, dir, "");
-    EXPECT_EQ(checked.exit_status, 0) << checked.out << checked.err;
-  }
+  expect_volume_read_alike(dir, c, expected, edited_volume);
 
   // Nothing moved but the changed sector's bytes.
   const std::vector<Change> changes = cmp_changes(dir, "before.img", c.file_name);
@@ -625,22 +633,7 @@ TEST_P(ImportTilesIntoContainerTest, KeepsAnUnchangedSheetOutAndWritesARepainted
       expected[i] = edited[i];
     }
   }
-  EXPECT_TRUE(layer_volume(dir / c.file_name) == expected);
-  fs::path volume = dir / "layer.xdf";
-  write_file(volume, layer_volume(dir / c.file_name));
-  if (c.floptool_format != nullptr && !find_program("floptool").empty()) {
-    const ProgramResult converted = run_program(
-        {"floptool", "flopconvert", c.floptool_format, "xdf", c.file_name, "floptool.xdf"}, dir,
-        "");
-    ASSERT_EQ(converted.exit_status, 0) << converted.out << converted.err;
-    volume = dir / "floptool.xdf";
-    EXPECT_TRUE(read_file(volume) == expected) << "floptool's volume differs";
-  }
-  const fs::path fsck = find_tool("fsck.fat");
-  if (!fsck.empty()) {
-    const ProgramResult checked = run_program({fsck.string(), "-n", volume.string()}, dir, "");
-    EXPECT_EQ(checked.exit_status, 0) << checked.out << checked.err;
-  }
+  expect_volume_read_alike(dir, c, expected, expected);
 
   // cmp -l lists the tile's changed bytes alone, in place, in the same order: the repainted
   // sector holds no retry copy and is held in full in every container.
