@@ -25,6 +25,7 @@
 #include "testsupport/fdi_builder.h"
 #include "testsupport/file_bytes.h"
 #include "testsupport/floppy_builders.h"
+#include "testsupport/map_cells.h"
 #include "testsupport/map_outputs.h"
 #include "testsupport/random_bytes.h"
 #include "testsupport/read_only_mark.h"
@@ -315,30 +316,9 @@ struct CellEdit {
   int y;
 };
 
-// Byte and nibble of a cell in MAP.BIN as it stands in the file.
-std::size_t map_file_offset(const CellEdit& e) {
-  return static_cast<std::size_t>(((e.continent / 2) * 78 + e.y) * 84 + (e.continent % 2) * 42 +
-                                  e.x / 2);
-}
+// The code of an edited cell in MAP.BIN as it stands in the file.
 int code_in_file(const Bytes& file, const CellEdit& e) {
-  const std::uint8_t byte = file[map_file_offset(e)];
-  return e.x % 2 == 0 ? byte >> 4 : byte & 15;
-}
-
-// Which cells of two maps drawn by a map tool differ (4-bit BMP files of 84 x 78 tiles).
-std::vector<bool> differing_cells(const Bytes& a, const Bytes& b, int side) {
-  std::vector<bool> cells(84 * 78, false);
-  const auto data = static_cast<std::size_t>(a.at(10) | a.at(11) << 8);
-  const auto stride = static_cast<std::size_t>(84 * side / 2);
-  for (int row = 0; row < 78 * side; ++row) {
-    const std::size_t start = data + static_cast<std::size_t>(78 * side - 1 - row) * stride;
-    for (std::size_t byte = 0; byte < stride; ++byte) {
-      if (a.at(start + byte) != b.at(start + byte))
-        cells[static_cast<std::size_t>(row / side * 84) +
-              byte * 2 / static_cast<std::size_t>(side)] = true;
-    }
-  }
-  return cells;
+  return map_cell_code(file, static_cast<std::size_t>(e.continent), e.x, e.y);
 }
 
 class EditTest : public testing::TestWithParam<Edition> {};
@@ -366,7 +346,7 @@ TEST_P(EditTest, ChangesExactlyTheEditedCells) {
     json& cell = maps[static_cast<std::size_t>(e.continent)]["layers"][0]["data"]
                      [static_cast<std::size_t>(e.y * 84 + e.x)];
     cell = f.cell_to_tile[static_cast<std::size_t>(code)] + 1;
-    std::uint8_t& byte = expected[map_file_offset(e)];
+    std::uint8_t& byte = expected[map_cell_offset(static_cast<std::size_t>(e.continent), e.x, e.y)];
     byte = static_cast<std::uint8_t>(e.x % 2 == 0 ? (byte & 15) | code << 4 : (byte & 0xF0) | code);
   }
   for (std::size_t i = 0; i < 4; ++i)

@@ -18,6 +18,7 @@
 
 #include "demo/demo_files.h"
 #include "testsupport/file_bytes.h"
+#include "testsupport/map_cells.h"
 #include "testsupport/map_outputs.h"
 #include "testsupport/read_only_mark.h"
 #include "testsupport/run_program.h"
@@ -182,29 +183,6 @@ void repaint(Edition edition, const fs::path& sheet, int tile) {
   write_file(sheet, file);
 }
 
-// The code of each cell of continent i in MAP.BIN as the demo has it.
-int cell_code(const Bytes& map_file, std::size_t continent, int x, int y) {
-  const std::size_t at = ((continent / 2) * 78 + static_cast<std::size_t>(y)) * 84 +
-                         (continent % 2) * 42 + static_cast<std::size_t>(x / 2);
-  return x % 2 == 0 ? map_file[at] >> 4 : map_file[at] & 15;
-}
-
-// Whether each cell of two maps drawn by a map tool (4-bit BMP files) differs.
-std::vector<bool> differing_cells(const Bytes& a, const Bytes& b, int side) {
-  std::vector<bool> cells(84 * 78, false);
-  const auto data = static_cast<std::size_t>(a.at(10) | a.at(11) << 8);
-  const auto stride = static_cast<std::size_t>(84 * side / 2);
-  for (int row = 0; row < 78 * side; ++row) {
-    const std::size_t start = data + static_cast<std::size_t>(78 * side - 1 - row) * stride;
-    for (std::size_t byte = 0; byte < stride; ++byte) {
-      if (a.at(start + byte) != b.at(start + byte))
-        cells[static_cast<std::size_t>(row / side * 84) +
-              byte * 2 / static_cast<std::size_t>(side)] = true;
-    }
-  }
-  return cells;
-}
-
 // The demo data in a fresh folder with shapesheet's sheet of it, sheet.bmp.
 struct Work {
   explicit Work(Edition e) : edition(e) {
@@ -288,7 +266,7 @@ TEST_P(SheetImportTest, ARepaintedTileGoesBackIntoTheGame) {
     for (int y = 0; y < 78; ++y) {
       for (int x = 0; x < 84; ++x) {
         drawn_with_tile[static_cast<std::size_t>(y * 84 + x)] =
-            cell_code(demo.map_file, i, x, y) == kRepaintedCode;
+            map_cell_code(demo.map_file, i, x, y) == kRepaintedCode;
       }
     }
     EXPECT_TRUE(differing_cells(old_maps[i], new_maps[i], side) == drawn_with_tile);
