@@ -169,6 +169,7 @@ class FromBytesTest : public testing::Test {
     fs::create_directories(work.path() / "copy" / "data");
     write_file(work.path() / "copy" / kDemoImageName, demo_->disk_image);
     write_file(work.path() / "copy" / "data" / "MAP.BIN", demo_->map_file);
+    write_file(work.path() / "copy" / "data" / "EGATILES.BIN", demo_->ega_tile_file);
     run("MAPEDIT_PROGRAM", MAPEDIT_BUILT_PATH,
         {"import", "--overwrite", "-d", (work.path() / "copy" / kDemoImageName).string(),
          "pc98-edited"},
