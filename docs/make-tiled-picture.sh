@@ -22,7 +22,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/data" "$work/runtime"
 chmod 700 "$work/runtime"
-cp "$maps/data/MAP.BIN" "$work/data/"
+cp "$maps/data/MAP.BIN" "$maps/data/EGATILES.BIN" "$work/data/"
 cp -r "$maps/dos" "$work/tiled"
 
 # The edit: rows 30 to 37, columns 36 to 51 of the first map become lava (cell code 13, tile
