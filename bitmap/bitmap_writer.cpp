@@ -154,18 +154,31 @@ std::size_t packed_length(int bit_count, std::size_t count) {
   return (count * static_cast<std::size_t>(bit_count) + 7) / 8;
 }
 
+// Puts count pixels of a row, in the encoding given, into their stored bytes.
+void store_pixels(RowEncoding encoding, int bit_count, const std::uint8_t* src, std::size_t count,
+                  std::uint8_t* dst) {
+  if (encoding == RowEncoding::kStored) {
+    std::memcpy(dst, src, packed_length(bit_count, count));
+  } else {
+    pack_pixels(bit_count, src, count, dst);
+  }
+}
+
 // Stages one stored row (data and zero fill) too long for a single block, in pieces of whole
 // bytes, so that the pieces pack exactly as the row would in one go. Such rows go through the
 // block like any other: writing them straight from the pixels saves the copy but was no faster
 // into a real file (35 MiB of 24-bit rows of 144000 bytes: 58 to 86 ms staged, 100 to 104 ms
 // straight).
-void stage_wide_row(BlockWriter& out, int bit_count, const std::uint8_t* src, std::size_t width,
-                    std::size_t stride) {
+void stage_wide_row(BlockWriter& out, RowEncoding encoding, int bit_count, const std::uint8_t* src,
+                    std::size_t width, std::size_t stride) {
   const std::size_t per_piece = kStageSize * 8 / static_cast<std::size_t>(bit_count);
   const auto pixel_bytes = static_cast<std::size_t>(bytes_per_pixel(bit_count));
   for (std::size_t x = 0; x < width && out.ok(); x += per_piece) {
     const std::size_t n = std::min(per_piece, width - x);
-    pack_pixels(bit_count, src + x * pixel_bytes, n, out.reserve(packed_length(bit_count, n)));
+    // A piece starts on a whole byte in either encoding.
+    const std::size_t from =
+        encoding == RowEncoding::kStored ? packed_length(bit_count, x) : x * pixel_bytes;
+    store_pixels(encoding, bit_count, src + from, n, out.reserve(packed_length(bit_count, n)));
   }
   const std::size_t fill = stride - packed_length(bit_count, width);
   if (fill != 0) std::fill_n(out.reserve(fill), fill, std::uint8_t{0});
@@ -180,10 +193,13 @@ void stage_wide_row(BlockWriter& out, int bit_count, const std::uint8_t* src, st
 // at the start of every row.
 template <typename Bands>
 bool write_rows(std::ostream& file, int bit_count, std::size_t width, std::size_t height,
-                std::size_t stride, std::size_t band_rows, const Bands& bands) {
+                std::size_t stride, std::size_t band_rows, const Bands& bands,
+                RowEncoding encoding) {
   BlockWriter out(file);
-  const std::size_t row_bytes = width * static_cast<std::size_t>(bytes_per_pixel(bit_count));
   const std::size_t data = packed_length(bit_count, width);
+  const std::size_t row_bytes = encoding == RowEncoding::kStored
+                                    ? data
+                                    : width * static_cast<std::size_t>(bytes_per_pixel(bit_count));
   for (std::size_t band_end = height; band_end > 0 && out.ok();) {
     const std::size_t band_first = band_end - std::min(band_rows, band_end);
     const std::span<const std::uint8_t> band = bands(band_first, band_end - band_first);
@@ -192,7 +208,7 @@ bool write_rows(std::ostream& file, int bit_count, std::size_t width, std::size_
     const auto row = [&](std::size_t r) { return band.data() + (r - band_first) * row_bytes; };
     if (stride > kStageSize) {
       for (std::size_t r = band_end; r-- > band_first && out.ok();)
-        stage_wide_row(out, bit_count, row(r), width, stride);
+        stage_wide_row(out, encoding, bit_count, row(r), width, stride);
     } else {
       // Rows first to end - 1 fill what the block has room for; row end - 1 comes first in the
       // file.
@@ -202,7 +218,7 @@ bool write_rows(std::ostream& file, int bit_count, std::size_t width, std::size_
         std::uint8_t* block = out.reserve((end - first) * stride);
         for (std::size_t r = first; r < end; ++r) {
           std::uint8_t* dst = block + (end - 1 - r) * stride;
-          pack_pixels(bit_count, row(r), width, dst);
+          store_pixels(encoding, bit_count, row(r), width, dst);
           std::fill(dst + data, dst + stride, std::uint8_t{0});
         }
         end = first;
@@ -278,7 +294,7 @@ namespace {
 template <typename Bands>
 int write_whole_file(std::ostream& file, const BitmapHeader& header,
                      std::span<const PaletteEntry> palette, std::uint64_t pixel_bytes,
-                     std::size_t band_rows, const Bands& bands) {
+                     std::size_t band_rows, const Bands& bands, RowEncoding encoding) {
   const int bit_count = header.bit_count;
   if (!is_supported_bit_count(bit_count) || header.height < 0 || band_rows == 0)
     return kBitmapError;
@@ -308,7 +324,7 @@ int write_whole_file(std::ostream& file, const BitmapHeader& header,
   }
   if (!write_rows(file, bit_count, header.width, static_cast<std::size_t>(height),
                   static_cast<std::size_t>(stored_row_length(header.width, bit_count)), band_rows,
-                  bands)) {
+                  bands, encoding)) {
     std::puts("error: write_bitmap() - can't write bitmap data");
     return kBitmapError;
   }
@@ -323,13 +339,13 @@ int write_bitmap(std::ostream& file, const BitmapHeader& header,
   const auto whole = [pixels](std::size_t, std::size_t) { return pixels; };
   const auto height = static_cast<std::size_t>(header.height < 0 ? 0 : header.height);
   return write_whole_file(file, header, palette, pixels.size(), std::max<std::size_t>(height, 1),
-                          whole);
+                          whole, RowEncoding::kMemory);
 }
 
 int write_bitmap_bands(std::ostream& file, const BitmapHeader& header,
                        std::span<const PaletteEntry> palette, std::size_t band_rows,
-                       const PixelRowBands& rows) {
+                       const PixelRowBands& rows, RowEncoding encoding) {
   // The bands are checked as they come; what they will hold is the whole image.
   return write_whole_file(file, header, palette, std::numeric_limits<std::uint64_t>::max(),
-                          band_rows, rows);
+                          band_rows, rows, encoding);
 }

@@ -18,9 +18,15 @@
                                std::span<const PaletteEntry> palette,
                                std::span<const std::uint8_t> pixels);
 
-// Hands write_bitmap_bands the image's pixel rows first to first + count - 1, in memory encoding
-// (top one first, rows back to back), in memory that stays valid until the next call. A span
-// shorter than those rows fails the write.
+// How the rows handed to the writer hold their pixels.
+enum class RowEncoding : std::uint8_t {
+  kMemory,  // one byte per palette index, direct colour pixels as in the file
+  kStored,  // packed as the file stores them
+};
+
+// Hands write_bitmap_bands the image's pixel rows first to first + count - 1, in the encoding
+// it was given (top one first, rows back to back), in memory that stays valid until the next
+// call. A span shorter than those rows fails the write.
 using PixelRowBands =
     std::function<std::span<const std::uint8_t>(std::size_t first, std::size_t count)>;
 
@@ -30,9 +36,13 @@ using PixelRowBands =
 // row below it has been packed, so that every band may take the memory of the one before. A
 // caller can so draw an image a few rows at a time; the file is still written in large blocks
 // in its order, and the image is never held whole.
+// The rows come in memory encoding, as write_bitmap takes its pixels, or stored: already packed
+// as the file holds them (a row's (width x bit count + 7) / 8 bytes, without the fill to a
+// multiple of four), which the writer then copies as they are.
 [[nodiscard]] int write_bitmap_bands(std::ostream& file, const BitmapHeader& header,
                                      std::span<const PaletteEntry> palette, std::size_t band_rows,
-                                     const PixelRowBands& rows);
+                                     const PixelRowBands& rows,
+                                     RowEncoding encoding = RowEncoding::kMemory);
 
 // The 54 header bytes in one write; kBitmapError when the write is incomplete.
 [[nodiscard]] int write_bitmap_header(std::ostream& file, const BitmapHeader& header);
@@ -50,6 +60,7 @@ using PixelRowBands =
 enum class NibblePacking : std::uint8_t { kPairs, kVectors };
 
 // Packs the pixels into their first (size + 1) / 2 bytes of packed, the way given; does
-// nothing when packed is shorter.
+// nothing when packed is shorter. packed may be the pixels themselves: each byte is read
+// before it is written over.
 void pack_nibbles(NibblePacking way, std::span<const std::uint8_t> pixels,
                   std::span<std::uint8_t> packed);

@@ -275,6 +275,47 @@ TEST_P(MatchesReferenceEncoder, InBandsOfAnySize) {
   }
 }
 
+// Rows handed over already stored, as the file holds them without their fill, are copied as
+// they are: the same file again, in bands of any size, wide rows that take several blocks
+// included.
+TEST_P(MatchesReferenceEncoder, FromStoredRowsInBands) {
+  const ImageCase& c = GetParam();
+  std::mt19937 random(c.width * 29u + c.bit_count);
+  const auto height = static_cast<std::size_t>(c.height);
+  Bytes pixels(static_cast<std::size_t>(c.width) *
+               static_cast<std::size_t>(bytes_per_pixel(c.bit_count)) * height);
+  const unsigned limit = c.bit_count < 8 ? (1u << c.bit_count) : 256u;
+  for (std::uint8_t& p : pixels)
+    p = static_cast<std::uint8_t>(random() % limit);
+  const std::vector<PaletteEntry> palette(
+      static_cast<std::size_t>(palette_entry_count(c.bit_count)), PaletteEntry{1, 2, 3, 4});
+  const BitmapHeader header = header_for(c.width, c.height, c.bit_count);
+  const Bytes expected =
+      encode_bmp_fixture(static_cast<int>(c.width), c.height, c.bit_count, palette, pixels);
+  // The stored rows, top first, taken from the reference file itself.
+  const std::size_t data = (static_cast<std::size_t>(c.width) * c.bit_count + 7) / 8;
+  const std::size_t stride = (data + 3) / 4 * 4;
+  Bytes stored;
+  for (std::size_t r = 0; r < height; ++r) {
+    const auto from = static_cast<std::ptrdiff_t>(header.data_offset + (height - 1 - r) * stride);
+    stored.insert(stored.end(), expected.begin() + from,
+                  expected.begin() + from + static_cast<std::ptrdiff_t>(data));
+  }
+
+  for (const std::size_t band_rows : {std::size_t{1}, std::size_t{3}, height + 1}) {
+    SCOPED_TRACE(testing::Message() << "bands of " << band_rows);
+    Bytes band;
+    const PixelRowBands bands = [&](std::size_t first, std::size_t count) {
+      band.assign(stored.begin() + static_cast<std::ptrdiff_t>(first * data),
+                  stored.begin() + static_cast<std::ptrdiff_t>((first + count) * data));
+      return std::span<const std::uint8_t>(band);
+    };
+    std::ostringstream out(std::ios::binary);
+    ASSERT_EQ(write_bitmap_bands(out, header, palette, band_rows, bands, RowEncoding::kStored), 0);
+    EXPECT_TRUE(bytes_of(out) == expected);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Sizes, MatchesReferenceEncoder,
     testing::Values(ImageCase{1, 1, 3}, ImageCase{1, 9, 4}, ImageCase{1, 31, 2},

@@ -23,6 +23,8 @@ int run(const DirmosaicSettings& settings) {
   const EditionFiles files{GameEdition::kDos, nullptr, settings.data_path};
   ShapeSet shapes;
   if (load_map_tiles(files, settings.shape_path, shapes) < 0) return 1;
+  // 4-bit tiles are drawn packed, as their files store them.
+  pack_tile_pixels(shapes);
   BandedCanvas canvas;
   if (make_banded_canvas(canvas, shapes) < 0) return 1;
   if (read_edition_map(files, map_data) < 0) return 1;

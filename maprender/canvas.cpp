@@ -69,8 +69,9 @@ int make_canvas(Bitmap& canvas, const ShapeSet& shapes) {
 
 int make_banded_canvas(BandedCanvas& canvas, const ShapeSet& shapes) {
   if (size_canvas(canvas.image, shapes) < 0) return kMaprenderError;
-  const std::uint64_t row_bytes =
-      canvas.image.data_size / static_cast<std::uint32_t>(canvas.image.height);
+  // Within the canvas's 32 bits, as checked above.
+  const std::uint64_t row_bytes = tile_row_bytes(shapes) * std::uint64_t{kMapColumns};
+  canvas.encoding = shapes.packed ? RowEncoding::kStored : RowEncoding::kMemory;
   const std::uint64_t rows = std::max<std::uint64_t>(1, kBandBytes / row_bytes);
   canvas.band_rows = static_cast<std::int32_t>(
       std::min<std::uint64_t>(rows, static_cast<std::uint64_t>(canvas.image.height)));

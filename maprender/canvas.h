@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include "bitmap/bitmap_writer.h"
 #include "bitmap/palette_entry.h"
 #include "maprender/shape_set.h"
 #include "platform/large_buffer.h"
@@ -30,9 +31,10 @@ struct BandedCanvas {
   Bitmap image;                // as make_canvas makes it, except that its pixels stay empty
   std::int32_t band_rows = 0;  // pixel rows to a band, at least 1
   ByteBuffer band;             // the pixels of one band
+  RowEncoding encoding = RowEncoding::kMemory;  // stored when the shape set is packed
 };
 
 // Makes the banded canvas for a shape set, with the checks and message of make_canvas (the
-// whole image must fit in 32 bits, as its file must). Returns 0, or -1 after "error: memory
-// exhausted!".
+// whole image must fit in 32 bits, as its file must); the band holds rows in the set's encoding.
+// Returns 0, or -1 after "error: memory exhausted!".
 [[nodiscard]] int make_banded_canvas(BandedCanvas& canvas, const ShapeSet& shapes);

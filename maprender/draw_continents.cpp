@@ -32,8 +32,8 @@ int draw_continents(BandedCanvas& canvas, const ShapeSet& shapes, const MapData&
       return std::span<const std::uint8_t>(canvas.band.data(), count * row_bytes);
     };
     if (write_map_bitmap_bands(continent.file_name, canvas.image,
-                               static_cast<std::size_t>(canvas.band_rows), draw_rows, overwrite,
-                               answers) < 0) {
+                               static_cast<std::size_t>(canvas.band_rows), draw_rows,
+                               canvas.encoding, overwrite, answers) < 0) {
       std::printf("error: write bitmap file '%s'\n", continent.file_name);
       return kMaprenderError;
     }

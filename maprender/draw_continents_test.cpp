@@ -53,10 +53,15 @@ ShapeSet random_set(const SetCase& c, unsigned seed) {
 class DrawContinentsTest : public testing::TestWithParam<SetCase> {};
 
 // The four files drawn band by band hold the bytes of the whole canvas's drawing and encoding,
-// and the run prints only the four titles.
+// and the run prints only the four titles. The bands are drawn as the map tools draw them, from
+// the set packed where it can be (4-bit tiles of even width), the whole canvas from the set as
+// loaded.
 TEST_P(DrawContinentsTest, WritesTheFilesOfTheWholeCanvas) {
   const SetCase& c = GetParam();
   const ShapeSet shapes = random_set(c, 3);
+  ShapeSet drawn = shapes;
+  pack_tile_pixels(drawn);
+  EXPECT_EQ(drawn.packed, c.bit_count == 4 && c.tile_width % 2 == 0);
   MapData maps{};
   std::mt19937 random(7);
   for (std::uint8_t& b : maps)
@@ -66,10 +71,10 @@ TEST_P(DrawContinentsTest, WritesTheFilesOfTheWholeCanvas) {
   BandedCanvas banded;
   std::istringstream no_answers;
   testing::internal::CaptureStdout();
-  int result = make_banded_canvas(banded, shapes);
+  int result = make_banded_canvas(banded, drawn);
   {
     const ScopedWorkDir in(dir.path());
-    if (result == 0) result = draw_continents(banded, shapes, maps, kDiskCellToTile, 1, no_answers);
+    if (result == 0) result = draw_continents(banded, drawn, maps, kDiskCellToTile, 1, no_answers);
   }
   const std::string output = testing::internal::GetCapturedStdout();
   ASSERT_EQ(result, 0) << output;
@@ -94,6 +99,8 @@ INSTANTIATE_TEST_SUITE_P(BitCounts, DrawContinentsTest,
                          testing::Values(SetCase{"1 bit, 5 x 3 tiles", 1, 5, 3},
                                          SetCase{"4 bits, the EGC tiles' size", 4, 32, 32},
                                          SetCase{"4 bits, the EGA tiles' size", 4, 16, 16},
+                                         SetCase{"4 bits, 2 x 3 tiles, many rows a band", 4, 2, 3},
+                                         SetCase{"4 bits, 7 x 5 tiles, left unpacked", 4, 7, 5},
                                          SetCase{"8 bits, 7 x 5 tiles, rows of an odd length", 8, 7,
                                                  5},
                                          SetCase{"16 bits, 5 x 2 tiles", 16, 5, 2},

@@ -46,12 +46,6 @@ TileStarts tile_starts(const ShapeSet& shapes, const CellToTile& cell_to_tile,
   return starts;
 }
 
-// Bytes of one pixel row of a tile.
-std::size_t tile_row_bytes(const ShapeSet& shapes) {
-  return static_cast<std::size_t>(shapes.tile_width) *
-         static_cast<std::size_t>(shapes.bytes_per_pixel);
-}
-
 }  // namespace
 
 void render_map(Bitmap& canvas, const ShapeSet& shapes, [[maybe_unused]] const Continent& continent,
@@ -89,6 +83,9 @@ void render_map_rows(std::span<std::uint8_t> pixels, const ShapeSet& shapes,
     }
     const std::size_t offset = r * sheet_stride;
     switch (row_bytes) {
+      case 8:
+        copy_canvas_row<8>(destination, sources, offset);
+        break;
       case 16:
         copy_canvas_row<16>(destination, sources, offset);
         break;

@@ -125,12 +125,13 @@ int write_map_bitmap(const char* file_name, const Bitmap& canvas, int overwrite,
 }
 
 int write_map_bitmap_bands(const char* file_name, const Bitmap& image, std::size_t band_rows,
-                           const PixelRowBands& rows, int overwrite, std::istream& answers) {
+                           const PixelRowBands& rows, RowEncoding encoding, int overwrite,
+                           std::istream& answers) {
   BitmapHeader header;
   if (make_canvas_header(image, header) < 0) return kMaprenderError;
   if (may_replace(file_name, overwrite, answers) == 0) return kMaprenderError;
   return write_in_place(file_name, [&](std::ostream& file) {
-    return write_bitmap_bands(file, header, image.palette, band_rows, rows) >= 0;
+    return write_bitmap_bands(file, header, image.palette, band_rows, rows, encoding) >= 0;
   });
 }
 

@@ -27,13 +27,15 @@ enum class OutputFile {
                                    OutputFile output = OutputFile::kMapOutput);
 
 // Saves a map output whose pixels are handed over a band of band_rows rows at a time, bottom band
-// first (see write_bitmap_bands), with the question, messages and result of write_map_bitmap:
+// first, in the encoding given (see write_bitmap_bands), with the question, messages and result
+// of write_map_bitmap:
 // the same file that write_map_bitmap writes for a canvas of image's size, bit count and palette
 // holding those pixels. image's own pixels are not read. Nothing is asked of rows before the
 // file is open.
 [[nodiscard]] int write_map_bitmap_bands(const char* file_name, const Bitmap& image,
                                          std::size_t band_rows, const PixelRowBands& rows,
-                                         int overwrite, std::istream& answers);
+                                         RowEncoding encoding, int overwrite,
+                                         std::istream& answers);
 
 // The bytes of the BMP file that write_map_bitmap writes for the canvas, into file (emptied
 // first). Returns 0, or -1 after "error: create bitmap header" or "error: memory exhausted!".

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -19,10 +20,21 @@ struct ShapeSet {
   std::int32_t bytes_per_pixel = 0;
   ByteBuffer pixels;
   std::vector<PaletteEntry> palette;  // 2^bit_count entries up to 8 bits, empty above
+  // 4-bit pixels two to a byte, the left one in the high nibble, as a 4-bit file stores its
+  // rows (pack_tile_pixels); only the map tools' banded drawing reads a set packed so.
+  bool packed = false;
 };
 
 // Tiles across every sheet, whatever a loader records in columns.
 inline constexpr int kSheetTilesAcross = 16;
+
+// Bytes of one pixel row of one tile, in the set's encoding.
+[[nodiscard]] std::size_t tile_row_bytes(const ShapeSet& shapes);
+
+// Packs a 4-bit set of tiles of even width in place, two pixels to a byte, so that the maps
+// are drawn in the bytes their files store and never packed again: half the bytes drawn, and
+// no packing pass. A set of any other kind is left as it was (the writer packs its rows).
+void pack_tile_pixels(ShapeSet& shapes);
 
 // Sets up a zero-filled set as an empty sheet of one byte per pixel: tiles of tile_size x
 // tile_size pixels, slot_rows rows of 16 tile slots, zeroed pixels and a copy of palette.
