@@ -69,20 +69,35 @@ set(CTEST_CUSTOM_POST_TEST "@CMAKE_COMMAND@ \"-DLOG=@CMAKE_BINARY_DIR@/Testing/T
 ]] @ONLY)
 endif()
 
+# The line by which the test main says that every test it ran was skipped.
+set(mosaic_skip_mark "\\[ ALL SKIPPED \\]")
+
 # Tests: one executable per test file, each GoogleTest case registered with CTest.
 # Under a cross-compiling emulator every executable runs as one CTest test, which keeps
 # the emulator's start-up cost to one per file.
 function(mosaic_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} mosaic_warnings GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} mosaic_warnings mosaic_test_main GTest::gtest)
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "${mosaic_skip_mark}")
     if(MOSAIC_TEST_FIXTURES)
       set_tests_properties(${name} PROPERTIES ENVIRONMENT "${MOSAIC_TEST_ENVIRONMENT}"
         FIXTURES_REQUIRED "${MOSAIC_TEST_FIXTURES}")
     endif()
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
+    # GoogleTest's list of the cases marks a case skipped by "[  SKIPPED ]" in its output, which
+    # a failed set-up of its suite prints too: CTest reads the list through a copy that marks
+    # skipped cases by the test main's own line instead.
+    get_property(includes DIRECTORY PROPERTY TEST_INCLUDE_FILES)
+    list(POP_BACK includes discovered)
+    set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/${name}[1]_tests.cmake")
+    set(marked_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_marked_tests.cmake")
+    set(skip_mark_include "${CMAKE_CURRENT_BINARY_DIR}/${name}_skip_mark.cmake")
+    configure_file("${PROJECT_SOURCE_DIR}/cmake/test_skip_mark.cmake.in" "${skip_mark_include}" @ONLY)
+    list(APPEND includes "${skip_mark_include}")
+    set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES "${includes}")
   endif()
 endfunction()
