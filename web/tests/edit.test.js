@@ -369,15 +369,21 @@ describe('the game\'s tiles from a repainted sheet', () => {
       assert.equal(native.status, 0, native.lines.join('\n'));
       const nativeTiles = readBytes(path.join(tiled, tileTarget));
       const sheetFile = (bytes) => ({ role: Role.sheetFile, name: 'sheet.bmp', bytes });
+      const lines = [];
+      session.print = (line) => lines.push(line);
+      const tilesJob = async (bytes) => {
+        lines.length = 0;
+        return { ...(await session.run('tiles', edition, [...demo.files, sheetFile(bytes)])), lines: lines.slice() };
+      };
 
-      const job = await session.job('tiles', edition, [...demo.files, sheetFile(sheet)]);
+      const job = await tilesJob(sheet);
       assert.equal(job.status, 0);
       assert.deepEqual([native.lines[0], ...job.lines], ['[1 tiles changed]', '[1 tiles changed]']);
       const tileName = pc98 ? 'EGCTILES.BIN' : tileOutput;
       assert.deepEqual(job.outputs.map((file) => file.name), [tileOutput, tileName, tileName]);
       assertSameBytes(job.outputs[0].bytes, nativeTiles, 'the import');
       // The sheet as exported changes nothing, and makes no file.
-      const same = await session.job('tiles', edition, [...demo.files, sheetFile(exportedSheet)]);
+      const same = await tilesJob(exportedSheet);
       assert.deepEqual([same.status, same.lines, same.outputs], [0, ['[0 tiles changed]'], []]);
 
       const exported = nativeExport(demo);
