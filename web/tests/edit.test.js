@@ -429,6 +429,40 @@ describe('the game\'s tiles from a repainted sheet', () => {
   }
 });
 
+// The page's import of a sheet against shapesheet import on a copy, case by case: its lines
+// (but for the last, which says what it replaced) and its file, or its refusal and no file.
+describe('a sheet imported as the game\'s tiles, as shapesheet import takes it', () => {
+  const cases = [
+    ['off the palette', 'OV_Orvane.fdi', ['demo', 'OV_Orvane.fdi'], ['shapes', 'tiles-8.bmp'], false],
+    ['off the palette, with --nearest', 'OV_Orvane.fdi', ['demo', 'OV_Orvane.fdi'], ['shapes', 'tiles-8.bmp'], true],
+    ['of another size', 'OV_Orvane.fdi', ['demo', 'OV_Orvane.fdi'], ['shapes', 'tiles-4.bmp'], false],
+    ['into a write-protected image', 'protected.d88', ['containers', 'protected.d88'], ['shapes', 'tiles-8.bmp'], true],
+    ['into a D88 image with a sector of deleted data', 'deleted.d88', ['containers', 'deleted.d88'],
+     ['shapes', 'tiles-8.bmp'], true],
+  ];
+  for (const [label, name, image, sheet, nearest] of cases) {
+    it(label, async () => {
+      const dir = tempDir();
+      place(dir, { [name]: fixture(...image), 'sheet.bmp': fixture(...sheet) });
+      const native = runNative('shapesheet', ['import', '--overwrite', ...(nearest ? ['--nearest'] : []),
+                                              '-d', name, 'sheet.bmp'], dir);
+      const lines = [];
+      session.print = (line) => lines.push(line);
+      const job = await session.run('tiles', Edition.pc98, inputs([Role.diskImage, name, fixture(...image)],
+                                                                   [Role.sheetFile, 'sheet.bmp', fixture(...sheet)]),
+                                    { nearest });
+      if (native.status !== 0) {
+        assert.deepEqual([job.status, lines, job.outputs], [1, native.lines, []]);
+        return;
+      }
+      assert.equal(job.status, 0);
+      assert.deepEqual(lines, native.lines.slice(0, -1));
+      assert.equal(job.outputs[0].name, name);
+      assertSameBytes(job.outputs[0].bytes, readBytes(path.join(dir, name)), label);
+    });
+  }
+});
+
 describe('what the edit refuses', () => {
   it('a write-protected image: mapedit import\'s refusal, and no edit', async () => {
     const dir = tempDir();
