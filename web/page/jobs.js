@@ -614,7 +614,7 @@
         const accepted = await draw(S.withEdit(state, imported.bytes, session.changedCells()),
           `the maps shown are of the edited ${target}, not yet saved: save it with ` +
           `the link ${S.baseName(target)} under Save (${target} itself is as it was)`);
-        if (accepted) edit.push(imported.changes);
+        if (accepted) pushStep(imported.changes);
         else await guarded(() => unsetCells(imported.changes));
       });
     }
@@ -661,9 +661,16 @@
           S.withEditedFiles(state, [imported.file], session.changedCells(), imported.tiles.after),
           `the maps shown are of the edited ${target}, not yet saved: save it with ` +
           `the link ${S.baseName(target)} under Save (${target} itself is as it was)`);
-        if (accepted) edit.push({ tiles: imported.tiles });
+        if (accepted) pushStep({ tiles: imported.tiles });
         else await guarded(() => edit.setTiles(imported.tiles.before));
       });
+    }
+
+    // A step of an import, which can be undone from now on: the page's parts that follow the
+    // record shown (the undo button) are told.
+    function pushStep(step) {
+      edit.push(step);
+      onChange(state);
     }
 
     // Changes set back in the edit, undrawn: a step that did not become one.
