@@ -373,6 +373,9 @@ describe('the game\'s tiles, repainted', () => {
       const sheet = path.join(tempDir(), 'repainted.bmp');
       fs.writeFileSync(sheet, repaintedSheet(readBytes(path.join(sheets, own)), 3, 2, 8));
       await B.freshPage();
+      // Before any game data, the sheet has nowhere to go.
+      await B.openAndWait('#tiles-sheet', [sheet]);
+      assert.equal(await B.lastLine(), 'error: open the game data first: the tiles go into it');
       await B.openAndWait(game.input, game.chosen, B.drawnAndReady);
       const cell = { x: 30, y: 30 };
       const painted = nativeImport(game, exported, [await click(1, cell, otherCode(exported, 1, cell))]);
