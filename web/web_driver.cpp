@@ -1,10 +1,11 @@
 // The web page's driver: the jobs of the programs, run on files that the page hands over as
-// bytes. fdmosaic's and dirmosaic's maps, shapesheet's tile sheet and mapedit's export and
-// import print what the programs print, on standard output (the page's message area), and
-// leave the files that the programs would write for the page to offer as downloads; the demo
-// data is made as make_demo_data makes it. Nothing here opens a host file. The maps that the
-// page paints are an edit of the game data held here, whose file is made as mapedit import
-// writes it, and whose painted cells are drawn as the maps were. The page's script calls the
+// bytes. fdmosaic's and dirmosaic's maps, shapesheet's tile sheet and its import of a
+// repainted one, and mapedit's export and import print what the programs print, on standard
+// output (the page's message area), and leave the files that the programs would write for the
+// page to offer as downloads; the demo data is made as make_demo_data makes it. Nothing here
+// opens a host file. The maps that the page paints are an edit of the game data held here,
+// which takes imported tiles too, whose files are made as mapedit import and shapesheet import
+// write them, and whose painted cells are drawn as the maps were. The page's script calls the
 // C functions at the end of this file.
 #include <emscripten/emscripten.h>
 #if defined(__wasm_simd128__)

@@ -1,8 +1,9 @@
-// The edit of the maps in the module, which painting and Tiled imports change: opened from the
-// game data as it was opened (so that undoing everything gives back its bytes), with the steps
-// that can be undone. The module holds the maps and makes the edited file as mapedit import
-// writes it; the page hands it cells and keeps the steps. A module that stopped took the edit
-// with it: the edit is opened again in the next one and given the cells shown.
+// The edit of the maps in the module, which painting and Tiled imports change, and which takes
+// the tiles of a repainted sheet's import: opened from the game data as it was opened (so that
+// undoing everything gives back its bytes), with the steps that can be undone. The module holds
+// the maps and makes the edited files as mapedit import and shapesheet import write them; the
+// page hands it cells and tile files and keeps the steps. A module that stopped took the edit
+// with it: the edit is opened again in the next one and given the tiles and the cells shown.
 (function (root, define) {
   if (typeof module === 'object' && module.exports) {
     module.exports = define(require('./undo_list.js'));
