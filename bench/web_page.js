@@ -4,7 +4,8 @@
 //     canvas, the maps and four BMP files in memory) under node: at most 1.5 times the native
 //     job in the same shape (BM_in_memory_job of mosaic_benchmarks, run here in turns with
 //     the module, each round its own ratio);
-//   - the module's memory after the PC-98 edition's jobs: at most 64 MiB;
+//   - the module's memory after the PC-98 edition's jobs (a repainted sheet's import into the
+//     tiles among them): at most 64 MiB;
 //   - in headless Chromium and Firefox ESR, from the file being set on #disk (the change event)
 //     to the end of the first frame that shows the first map: at most 300 ms for the demo
 //     image, 150 ms for the DOS demo files (#data), each run in a fresh tab of one browser; and
@@ -139,11 +140,24 @@ async function moduleAgainstNative(label, edition) {
                 `max ${Math.max(...ratios).toFixed(2)}`);
   }
   if (label === 'pc98') {
-    // The memory after every PC-98 job of the page: draw, sheet and export.
-    for (const job of [demo.module._web_make_sheet, demo.module._web_export_tiled]) {
+    // The memory after every PC-98 job of the page: draw, sheet, export, and the sheet
+    // repainted and imported as the game's tiles.
+    const { module: m } = demo;
+    let sheet = null;
+    for (const job of [m._web_make_sheet, m._web_export_tiled]) {
       if (job(demo.edition) !== 0) throw new Error('the job failed');
-      demo.module._web_clear_outputs();
+      if (!sheet) sheet = m.HEAPU8.slice(m._web_output_data(0), m._web_output_data(0) + m._web_output_size(0));
+      m._web_clear_outputs();
     }
+    const repainted = support.repaintedSheet(sheet, 3, 2, 8);
+    const name = m._malloc(8);
+    m.stringToUTF8('s.bmp', name, 8);
+    m.HEAPU8.set(repainted, m._web_add_file(support.Role.sheetFile, name, repainted.length));
+    m._free(name);
+    if (m._web_import_tiles(demo.edition, 0) !== 0 || m._web_output_count() !== 3) {
+      throw new Error('the tiles job failed');
+    }
+    m._web_clear_outputs();
     console.log(`module memory after the PC-98 jobs: ` +
                 `${(demo.module.HEAPU8.length / 1048576).toFixed(2)} MiB`);
   }

@@ -11,7 +11,7 @@
   'use strict';
 
   // What a file handed to the module is for (the driver's FileRole).
-  const Role = Object.freeze({ diskImage: 0, mapFile: 1, tilesFile: 2, shapeFile: 3, tiledFile: 4 });
+  const Role = Object.freeze({ diskImage: 0, mapFile: 1, tilesFile: 2, shapeFile: 3, tiledFile: 4, sheetFile: 5 });
   // The two editions of the game (the driver's numbers).
   const Edition = Object.freeze({ pc98: 0, dos: 1 });
   // The programs' line when memory runs out, as the module prints it (worded in the module by
@@ -81,9 +81,12 @@
     // A program's job on files ({role, name, bytes}); returns {status, outputs: [{name,
     // bytes}]} with status as the program's exit status.
     // job: 'draw' (options.show: false to draw without keeping the maps for mapRows),
-    // 'sheet', 'export', 'import' (options.folder: the maps' folder path), 'shapes' (the shape
-    // bitmap alone, judged as -s judges it before the maps; makes no file) or 'demo' (the
-    // edition's demo data, no files given, named by its paths below make_demo_data's folder).
+    // 'sheet', 'export', 'import' (options.folder: the maps' folder path), 'tiles' (shapesheet
+    // import of the file of role sheetFile into the data's tile file, options.nearest as
+    // --nearest: with any tile changed, the file that goes back under its name, then the tile
+    // file's bytes before and after; with none, no file), 'shapes' (the shape bitmap alone,
+    // judged as -s judges it before the maps; makes no file) or 'demo' (the edition's demo
+    // data, no files given, named by its paths below make_demo_data's folder).
     run(job, edition, files, options = {}) {
       return this.call((module) => runJob(module, files, () => {
         if (job === 'draw') return module._web_draw_maps(edition, options.show === false ? 0 : 1);
@@ -93,6 +96,7 @@
           return withString(module, options.folder || '', (folder) =>
             module._web_import_tiled(edition, folder));
         }
+        if (job === 'tiles') return module._web_import_tiles(edition, options.nearest ? 1 : 0);
         if (job === 'shapes') return module._web_check_shapes();
         if (job === 'demo') return module._web_make_demo(edition);
         throw new Error(`unknown job '${job}'`);
@@ -202,10 +206,21 @@
 
     // The game data's file with the edit's maps as they stand (the disk image, or MAP.BIN), as
     // mapedit import writes it back: {status, outputs: [{name, bytes}]} under the name the data
-    // came with. Throws an Error with no edit open.
+    // came with; with tiles set (setEditTiles), the image holds them, and for the DOS edition
+    // EGATILES.BIN follows. Throws an Error with no edit open.
     async editedFile() {
       const result = await this.call((module) => runJob(module, [], () => module._web_edit_file()));
       return requireEdit(result);
+    }
+
+    // The game's tile file ({name, bytes}, as the 'tiles' job gives it before or after) made
+    // the edit's, so that the edited files hold it: the PC-98 edition's stored into the image,
+    // the DOS edition's EGATILES.BIN given with them (editedFile). Returns the status (1 for a
+    // file of another size). Throws an Error with no edit open.
+    async setEditTiles(file) {
+      const result = await this.call((module) =>
+        runJob(module, [{ role: Role.tilesFile, ...file }], () => module._web_edit_set_tiles()));
+      return requireEdit(result).status;
     }
 
     // mapedit import of the Tiled files ({role: Role.tiledFile, name, bytes}) onto the edit's

@@ -1,10 +1,11 @@
 // The web page's driver: the jobs of the programs, run on files that the page hands over as
-// bytes. fdmosaic's and dirmosaic's maps, shapesheet's tile sheet and mapedit's export and
-// import print what the programs print, on standard output (the page's message area), and
-// leave the files that the programs would write for the page to offer as downloads; the demo
-// data is made as make_demo_data makes it. Nothing here opens a host file. The maps that the
-// page paints are an edit of the game data held here, whose file is made as mapedit import
-// writes it, and whose painted cells are drawn as the maps were. The page's script calls the
+// bytes. fdmosaic's and dirmosaic's maps, shapesheet's tile sheet and its import of a
+// repainted one, and mapedit's export and import print what the programs print, on standard
+// output (the page's message area), and leave the files that the programs would write for the
+// page to offer as downloads; the demo data is made as make_demo_data makes it. Nothing here
+// opens a host file. The maps that the page paints are an edit of the game data held here,
+// which takes imported tiles too, whose files are made as mapedit import and shapesheet import
+// write them, and whose painted cells are drawn as the maps were. The page's script calls the
 // C functions at the end of this file.
 #include <emscripten/emscripten.h>
 #if defined(__wasm_simd128__)
@@ -29,8 +30,11 @@
 #include "demo/demo_files.h"
 #include "edition/cell_codes.h"
 #include "edition/edition.h"
+#include "edition/egc_tiles.h"
+#include "edition/game_file.h"
 #include "edition/game_map.h"
 #include "edition/map_edit.h"
+#include "edition/sheet_import.h"
 #include "maprender/canvas.h"
 #include "maprender/draw_continents.h"
 #include "maprender/map_data.h"
@@ -56,6 +60,7 @@ enum class FileRole : int {
   kTilesFile = 2,  // the DOS edition's EGATILES.BIN
   kShapeFile = 3,  // a shape bitmap to draw with, as -s names one
   kTiledFile = 4,  // an edited Tiled map or tileset, by its path in the folder
+  kSheetFile = 5,  // a repainted tile sheet, to go into the game's tile file
 };
 
 struct InputFile {
@@ -94,9 +99,13 @@ bool have_drawn_maps = false;
 ShapeSet drawn_tiles;
 GameEdition drawn_edition = GameEdition::kPc98;
 bool have_drawn_tiles = false;
-// The edit of the game data's maps that the page paints, once opened.
+// The edit of the game data's maps that the page paints, once opened. Tiles imported since go
+// into it too: the PC-98 edition's into the disk image it holds as opened, the DOS edition's
+// EGATILES.BIN kept here, beside MAP.BIN, for the edited files.
 MapEdit edit;
 bool have_edit = false;
+InputFile edit_tiles;
+bool have_edit_tiles = false;
 // Cells handed between the page and the edit, kCellRecordBytes each.
 std::vector<std::uint8_t> cell_records;
 // One tile's pixels and RGBA, as last handed to the page.
@@ -465,6 +474,28 @@ int import_tiled(GameEdition edition, const std::string& folder) {
   return 0;
 }
 
+// shapesheet import of the sheet handed over into the game data's tile file (nearest nonzero:
+// as --nearest). With any tile changed, three outputs: the file that goes back (the disk image,
+// or EGATILES.BIN) under the name it came with, then the tile file's bytes before and after
+// (EGCTILES.BIN, or EGATILES.BIN under its name), for the page's step that can be undone. With
+// none changed, no output: nothing would be written.
+int import_tiles(GameEdition edition, int nearest) {
+  const InputFile* sheet = find_input(FileRole::kSheetFile);
+  if (sheet == nullptr) return 1;
+  GameFile tiles;
+  if (open_tile_import(edition_bytes(edition), tiles) < 0) return 1;
+  const std::vector<std::uint8_t> before = tiles.file;
+  const int changed = import_sheet_into(tiles, sheet->bytes, sheet->name.c_str(), nearest);
+  if (changed < 0) return 1;
+  if (changed == 0) return 0;
+  add_output(tiles.path, written_game_file(tiles));
+  // EGATILES.BIN is a file of its own, under the name it came with.
+  const std::string tile_name = edition == GameEdition::kDos ? tiles.path : tiles.name;
+  add_output(tile_name, before);
+  add_output(tile_name, tiles.file);
+  return 0;
+}
+
 // make_demo_data's files of the edition, under the paths it writes them to.
 int make_demo(GameEdition edition) {
   const DemoFiles demo = make_demo_files();
@@ -479,7 +510,9 @@ int make_demo(GameEdition edition) {
 // no edit open.
 int open_edit(GameEdition edition) {
   have_edit = false;
+  have_edit_tiles = false;
   edit = MapEdit{};
+  edit_tiles = InputFile{};
   if (open_map_edit(edition_bytes(edition), edit) < 0) return 1;
   have_edit = true;
   return 0;
@@ -490,6 +523,22 @@ int make_edited_file() {
   GameMap edited;
   if (make_edited_game_map(edit, edited) < 0) return 1;
   add_output(edited.path, game_map_file(edited));
+  if (have_edit_tiles) add_output(edit_tiles.name, edit_tiles.bytes);
+  return 0;
+}
+
+// The tile file handed over (the game's tile file, as import_tiles gives it before or after)
+// made the edit's: stored into the PC-98 edition's image as shapesheet import stores it, or
+// kept as the DOS edition's EGATILES.BIN in place of the one handed over with the data.
+int set_edit_tiles() {
+  const InputFile* tiles = find_input(FileRole::kTilesFile);
+  if (tiles == nullptr) return 1;
+  if (edit.opened.edition == GameEdition::kPc98) {
+    if (tiles->bytes.size() != game_file_bytes(kEgcFileName)) return 1;
+    return store_game_file(edit.opened, kEgcFileName, tiles->bytes) < 0 ? 1 : 0;
+  }
+  edit_tiles = *tiles;
+  have_edit_tiles = true;
   return 0;
 }
 
@@ -685,6 +734,12 @@ EMSCRIPTEN_KEEPALIVE int web_export_tiled(int edition) {
   return run_job([edition] { return export_tiled(edition_of(edition)); });
 }
 
+// A job: shapesheet import of the sheet handed over (role kSheetFile) into the game data's
+// tile file; nearest: nonzero for --nearest. See import_tiles for its outputs.
+EMSCRIPTEN_KEEPALIVE int web_import_tiles(int edition, int nearest) {
+  return run_job([edition, nearest] { return import_tiles(edition_of(edition), nearest); });
+}
+
 // folder: where the maps are, as their paths were handed over ("" for none).
 EMSCRIPTEN_KEEPALIVE int web_import_tiled(int edition, const char* folder) {
   const std::string folder_path = folder;
@@ -751,7 +806,9 @@ EMSCRIPTEN_KEEPALIVE int web_edit_open(int edition) {
 // Forgets the edit; harmless with none.
 EMSCRIPTEN_KEEPALIVE void web_edit_close() {
   have_edit = false;
+  have_edit_tiles = false;
   edit = MapEdit{};
+  edit_tiles = InputFile{};
 }
 
 // Room for count records (0 to 2^20), keeping those there, for the page to fill; null for
@@ -832,10 +889,18 @@ EMSCRIPTEN_KEEPALIVE int web_edit_changed_count() {
 }
 
 // A job: the game file of the edit's maps (the image or MAP.BIN, as mapedit import writes it)
-// as the one output, under the name the data came with; -1 with no edit.
+// as the first output, under the name the data came with, with the tiles set into it since;
+// then, for the DOS edition with tiles set, EGATILES.BIN under its name. -1 with no edit.
 EMSCRIPTEN_KEEPALIVE int web_edit_file() {
   if (!have_edit) return -1;
   return run_job([] { return make_edited_file(); });
+}
+
+// A job: the tile file handed over (role kTilesFile) made the edit's tiles, so that the edited
+// files hold them (see set_edit_tiles); prints nothing. -1 with no edit.
+EMSCRIPTEN_KEEPALIVE int web_edit_set_tiles() {
+  if (!have_edit) return -1;
+  return run_job([] { return set_edit_tiles(); });
 }
 
 // A job: mapedit import of the Tiled files handed over onto the edit's maps (folder as for

@@ -1,8 +1,9 @@
-// The edit of the maps in the module, which painting and Tiled imports change: opened from the
-// game data as it was opened (so that undoing everything gives back its bytes), with the steps
-// that can be undone. The module holds the maps and makes the edited file as mapedit import
-// writes it; the page hands it cells and keeps the steps. A module that stopped took the edit
-// with it: the edit is opened again in the next one and given the cells shown.
+// The edit of the maps in the module, which painting and Tiled imports change, and which takes
+// the tiles of a repainted sheet's import: opened from the game data as it was opened (so that
+// undoing everything gives back its bytes), with the steps that can be undone. The module holds
+// the maps and makes the edited files as mapedit import and shapesheet import write them; the
+// page hands it cells and tile files and keeps the steps. A module that stopped took the edit
+// with it: the edit is opened again in the next one and given the tiles and the cells shown.
 (function (root, define) {
   if (typeof module === 'object' && module.exports) {
     module.exports = define(require('./undo_list.js'));
@@ -47,6 +48,10 @@
       const { edition } = state.data;
       const status = await session.openEdit(edition, state.data.original);
       if (status !== 0) return status;
+      if (state.data.tiles) {
+        const tiles = await session.setEditTiles(state.data.tiles);
+        if (tiles !== 0) return tiles;
+      }
       if (state.data.edited) {
         if (!state.cells) return 1;
         await session.setCells(allCells(state.cells, columns), { show: false });
@@ -70,21 +75,36 @@
       return session.setCells(cells, options);
     }
 
-    // A step done (its changes, {continent, x, y, before, after}), to be undone later; a step
-    // that changed no cell is none. Whether it is one.
-    function push(changes) {
-      steps.push(changes);
-      return changes.some((change) => change.before !== change.after);
+    // A step done (its changes, {continent, x, y, before, after}; or {tiles: {before,
+    // after}}, the tile file replaced), to be undone later; a step that changed nothing is
+    // none. Whether it is one.
+    function push(step) {
+      steps.push(step);
+      return U.changedAnything(step);
     }
 
-    // The last step undone (or the last undone redone) in the module and drawn: {changes,
-    // changed}, or null with no step. When the module takes none of its cells (it throws),
-    // the step stays where it was.
+    // The tile file ({name, bytes}) made the edit's. Throws when the module does not take it.
+    async function setTiles(file) {
+      if ((await session.setEditTiles(file)) !== 0) throw new Error('the edit took no tiles');
+    }
+
+    // What to set, from the undo list, set in the module: the cells drawn, {changes, changed}
+    // as the session gives them; or the tile file, {tiles} (the maps are yet to be drawn with
+    // it).
+    async function apply(move) {
+      if (!U.isTileStep(move)) return session.setCells(move);
+      await setTiles(move.tiles);
+      return { tiles: move.tiles };
+    }
+
+    // The last step undone (or the last undone redone) in the module: as apply gives it, or
+    // null with no step. When the module takes none of it (it throws), the step stays where
+    // it was.
     async function undo() {
-      const cells = steps.undo();
-      if (cells === null) return null;
+      const move = steps.undo();
+      if (move === null) return null;
       try {
-        return await session.setCells(cells);
+        return await apply(move);
       } catch (error) {
         steps.redo();
         throw error;
@@ -92,10 +112,10 @@
     }
 
     async function redo() {
-      const cells = steps.redo();
-      if (cells === null) return null;
+      const move = steps.redo();
+      if (move === null) return null;
       try {
-        return await session.setCells(cells);
+        return await apply(move);
       } catch (error) {
         steps.undo();
         throw error;
@@ -103,7 +123,7 @@
     }
 
     return {
-      isOpenFor, open, close, set, push, undo, redo,
+      isOpenFor, open, close, set, push, setTiles, undo, redo,
       canUndo: () => steps.canUndo,
       canRedo: () => steps.canRedo,
       // The edited file, as mapedit import writes it: the session's {status, outputs}.

@@ -228,8 +228,7 @@
       const mine = ++generation;
       cancelLinks();
       downloads.clear();
-      if (S.isEdited(state)) {
-        const edited = S.editTarget(state.data);
+      for (const edited of S.editedFiles(state.data)) {
         downloads.add('import', S.baseName(edited.name), edited.bytes, 'application/octet-stream');
       }
       // The map links now, their files once the maps are on the screen: a link's Blob copies
@@ -478,6 +477,11 @@
       if (!(await openEdit())) return false;
       const result = await guarded(move);
       if (!result) return false;
+      if (result.tiles) {
+        if (await showTiles(result.tiles)) return true;
+        await guarded(back);
+        return false;
+      }
       setState(S.withCellChanges(state, result.changes, cellSize.columns));
       if (await showStep()) return true;
       const undone = await guarded(back);
@@ -492,16 +496,29 @@
       const made = await runJob(`mapedit import: the painted cells into ${target}`, () => edit.file(),
                                 { quiet: true });
       if (!made) return false;
-      setState(S.withCells(S.withEdit(state, made.outputs[0].bytes, session.changedCells()), state.cells));
+      setState(S.withCells(S.withEditedFiles(state, made.outputs, session.changedCells()), state.cells));
       const mine = ++generation;
       cancelLinks();
       downloads.clear();
-      downloads.add('import', S.baseName(target), made.outputs[0].bytes, 'application/octet-stream');
+      for (const edited of S.editedFiles(state.data)) {
+        downloads.add('import', S.baseName(edited.name), edited.bytes, 'application/octet-stream');
+      }
       for (const name of mapNames) downloads.add('map-bmp', name, null);
       for (const kind of kExtraKinds) downloads.empty(kind);
       document.body.dataset.drawn = String(mine);
       scheduleLinks(true, kLinksAfterStep);
       return true;
+    }
+
+    // The edited files of the edit as it stands, its tiles (the tile file, {name, bytes}) just
+    // set in it, made and drawn: the maps take the tiles, as a record of their own. Whether it
+    // was accepted.
+    async function showTiles(tiles) {
+      const target = S.editTarget(state.data).name;
+      const made = await runJob(`mapedit import: the painted cells into ${target}`, () => edit.file(),
+                                { quiet: true });
+      if (!made) return false;
+      return draw(S.withEditedFiles(state, made.outputs, session.changedCells(), tiles));
     }
 
     // --- what the user asks for ------------------------------------------------------------
@@ -513,7 +530,7 @@
       return ask(async () => {
         const candidate = S.withData(state, S.gameData(edition, files));
         if (S.isUnsaved(state)) {
-          const edited = S.baseName(state.data.edited.name);
+          const edited = S.editedNames(state.data);
           const other = S.sourceName(candidate.data);
           const yes = await question(
             `The edited ${edited} is not saved [${state.data.edited.changed} cells changed]. ` +
@@ -597,9 +614,63 @@
         const accepted = await draw(S.withEdit(state, imported.bytes, session.changedCells()),
           `the maps shown are of the edited ${target}, not yet saved: save it with ` +
           `the link ${S.baseName(target)} under Save (${target} itself is as it was)`);
-        if (accepted) edit.push(imported.changes);
+        if (accepted) pushStep(imported.changes);
         else await guarded(() => unsetCells(imported.changes));
       });
+    }
+
+    // shapesheet import of a repainted tile sheet ({name, bytes}) into the game's tile file of
+    // the data shown (nearest: as --nearest), painted cells and all: the file that goes back
+    // (the image, or EGATILES.BIN) takes the place of the one shown, under its own name, and
+    // the maps are drawn with the new tiles. One step, which can be undone; an import that
+    // changes no tile changes nothing.
+    function importTiles(sheet, nearest) {
+      return ask(async () => {
+        if (!state.data) {
+          messages.say('error: open the game data first: the tiles go into it');
+          await refuse();
+          return;
+        }
+        const shown = state;
+        const { edition } = shown.data;
+        const tileFile = shown.data.files.find((file) =>
+          file.role === (edition === Edition.pc98 ? Role.diskImage : Role.tilesFile));
+        const edited = S.editedFiles(shown.data).includes(tileFile) ? 'the edited ' : '';
+        const into = edition === Edition.pc98 ? `EGCTILES.BIN in ${edited}${tileFile.name}`
+          : `${edited}${tileFile.name}`;
+        const files = [...S.jobFiles(shown), { role: Role.sheetFile, ...sheet }];
+        const imported = await runJob(`shapesheet import: the tiles of ${sheet.name} into ${into}`, async (s) => {
+          const job = await s.run('tiles', edition, files, { nearest });
+          if (job.status !== 0 || job.outputs.length === 0) return job;
+          // The edit takes the new tiles too, so that painting goes on over them.
+          if (!edit.isOpenFor(shown.data)) {
+            const status = await edit.open(shown);
+            if (status !== 0) return { status };
+          }
+          const [file, before, after] = job.outputs;
+          await edit.setTiles(after);
+          return { status: 0, file, tiles: { before, after } };
+        });
+        if (!imported) {
+          await refuse();
+          return;
+        }
+        if (!imported.file) return;
+        const target = imported.file.name;
+        const accepted = await draw(
+          S.withEditedFiles(state, [imported.file], session.changedCells(), imported.tiles.after),
+          `the maps shown are of the edited ${target}, not yet saved: save it with ` +
+          `the link ${S.baseName(target)} under Save (${target} itself is as it was)`);
+        if (accepted) pushStep({ tiles: imported.tiles });
+        else await guarded(() => edit.setTiles(imported.tiles.before));
+      });
+    }
+
+    // A step of an import, which can be undone from now on: the page's parts that follow the
+    // record shown (the undo button) are told.
+    function pushStep(step) {
+      edit.push(step);
+      onChange(state);
     }
 
     // Changes set back in the edit, undrawn: a step that did not become one.
@@ -650,7 +721,7 @@
     }
 
     return {
-      current: () => state, guarded, during, start, openData, openShapes, dropShapes, importTiled,
+      current: () => state, guarded, during, start, openData, openShapes, dropShapes, importTiled, importTiles,
       makeDemo, refuseWith, say, followed, canPaint, openEdit, paint, endStroke, undo, redo,
       canUndo: () => edit.canUndo(),
       canRedo: () => edit.canRedo(),

@@ -22,6 +22,8 @@
     const shapesInput = document.querySelector('#shapes');
     const shapesOff = document.querySelector('#shapes-off');
     const tiledInput = document.querySelector('#tiled');
+    const sheetInput = document.querySelector('#tiles-sheet');
+    const nearestBox = document.querySelector('#tiles-nearest');
     const demoButtons = [[document.querySelector('#demo'), Edition.pc98],
                          [document.querySelector('#demo-dos'), Edition.dos]];
 
@@ -33,7 +35,7 @@
       return { name, bytes: new Uint8Array(await file.arrayBuffer()) };
     }
 
-    // --- the game data, the shape bitmap, the Tiled files ----------------------------------
+    // --- the game data, the shape bitmap, the repainted tile sheet, the Tiled files -----------
 
     // Each open... takes files already read ({name, bytes}), as the demo buttons give them.
     function openDisk(file) {
@@ -119,6 +121,7 @@
     onFiles(dataInput, openDos);
     onFiles(shapesInput, (files) => jobs.openShapes(files[0]));
     onFiles(tiledInput, openTiled);
+    onFiles(sheetInput, (files) => jobs.importTiles(files[0], nearestBox.checked));
 
     // The folder button opens the DOS files' chooser for a folder.
     folderButton.addEventListener('click', () => {

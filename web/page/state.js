@@ -27,11 +27,15 @@
   // image, or MAP.BIN and EGATILES.BIN).
   //   files     what the jobs are handed: the files as opened, or with the edit in them
   //   original  the files as opened, kept as they were
-  //   edited    null, or {name, saved, changed}: the file that holds the edit (the image or
-  //             MAP.BIN), whether its link was followed since the last edit, and how many
-  //             cells differ from the data as opened (mapedit's "[N cells changed]")
+  //   edited    null, or {names, saved, changed}: the names of the files that hold the edit
+  //             (the image; or MAP.BIN, EGATILES.BIN or both), whether a link of theirs was
+  //             followed since the last edit, and how many cells differ from the data as
+  //             opened (mapedit's "[N cells changed]")
+  //   tiles     null, or the game's tile file ({name, bytes}: EGCTILES.BIN as the image holds
+  //             it, or EGATILES.BIN) as the last import of a sheet, or its undoing, left it;
+  //             the edit of the maps is given it when it is opened
   function gameData(edition, files) {
-    return Object.freeze({ edition, files, original: files, edited: null });
+    return Object.freeze({ edition, files, original: files, edited: null, tiles: null });
   }
 
   function withData(state, data) {
@@ -61,10 +65,34 @@
   // saved. Its maps are yet to be drawn (no cells); a painted edit's maps are those shown, and
   // keep the cells of the record it came from (withCells).
   function withEdit(state, bytes, changed) {
-    const role = editedRole(state.data.edition);
-    const files = state.data.files.map((file) => (file.role === role ? { ...file, bytes } : file));
-    const edited = Object.freeze({ name: editTarget(state.data).name, saved: false, changed });
-    return withData(state, Object.freeze({ ...state.data, files, edited }));
+    return withEditedFiles(state, [{ name: editTarget(state.data).name, bytes }], changed);
+  }
+
+  // The data with files replaced by edited ones ([{name, bytes}], each under the name of the
+  // file it replaces, as the module names them), as withEdit; tiles, when given, the tile
+  // file that they hold now ({name, bytes}; see gameData).
+  function withEditedFiles(state, edited, changed, tiles = state.data.tiles) {
+    const byName = new Map(edited.map((file) => [file.name, file.bytes]));
+    const files = state.data.files.map((file) =>
+      (byName.has(file.name) ? { ...file, bytes: byName.get(file.name) } : file));
+    const before = state.data.edited ? state.data.edited.names : [];
+    const names = files.map((file) => file.name)
+      .filter((name) => byName.has(name) || before.includes(name));
+    return withData(state, Object.freeze({
+      ...state.data, files, tiles, edited: Object.freeze({ names: Object.freeze(names), saved: false, changed }),
+    }));
+  }
+
+  // The files that hold the edit, as the data's files.
+  function editedFiles(data) {
+    if (!data.edited) return [];
+    return data.files.filter((file) => data.edited.names.includes(file.name));
+  }
+
+  // The names of the files that hold the edit, as a line says them: "OV_Orvane.fdi",
+  // "MAP.BIN and EGATILES.BIN".
+  function editedNames(data) {
+    return data.edited.names.map(baseName).join(' and ');
   }
 
   // The cells shown with changes ({continent, x, y, after}) made to them, in maps of columns
@@ -147,16 +175,20 @@
     const what = describe(state);
     const line = what[0].toUpperCase() + what.slice(1);
     if (!isEdited(state)) return `${line}.`;
-    const { name, saved, changed } = state.data.edited;
-    const link = baseName(name);
+    const { names, saved, changed } = state.data.edited;
+    const links = editedNames(state.data);
     const count = ` [${changed} cells changed]`;
-    if (saved) return `${line}; its link ${link} under Save was followed.${count}`;
-    return `${line}, not yet saved: the link ${link} under Save saves it.${count}`;
+    if (names.length > 1) {
+      if (saved) return `${line}; a link of ${links} under Save was followed.${count}`;
+      return `${line}, not yet saved: the links ${links} under Save save it.${count}`;
+    }
+    if (saved) return `${line}; its link ${links} under Save was followed.${count}`;
+    return `${line}, not yet saved: the link ${links} under Save saves it.${count}`;
   }
 
   return {
     shownLine, emptyState, gameData, withData, withShapes, withCells, withCellChanges, withEdit,
-    withEditSaved, isEdited, isUnsaved, editTarget, jobFiles, sourceName, describe, stillInForce,
+    withEditedFiles, editedFiles, editedNames, withEditSaved, isEdited, isUnsaved, editTarget, jobFiles, sourceName, describe, stillInForce,
     baseName, dirName,
   };
 });

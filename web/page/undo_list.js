@@ -1,7 +1,10 @@
-// The page's undo and redo of edits to the maps. A step is whatever one user action changed:
-// the cells of one stroke, or every cell of one Tiled import, each as the module's change
-// {continent, x, y, before, after}. Undoing a step sets its cells back to their codes before,
-// in reverse order (a stroke may set one cell twice); redoing it sets them again in order.
+// The page's undo and redo of edits to the game data. A step is whatever one user action
+// changed: the cells of one stroke, or every cell of one Tiled import, each as the module's
+// change {continent, x, y, before, after}; or the game's tile file, replaced by an import of a
+// repainted sheet, as {tiles: {before, after}} (each {name, bytes}, the whole file). Undoing a
+// step of cells sets them back to their codes before, in reverse order (a stroke may set one
+// cell twice); redoing it sets them again in order. Undoing a step of tiles puts the file
+// before back; redoing it, the file after. Steps of both kinds are undone in the order made.
 // The page and its tests under node share this file.
 (function (root, define) {
   if (typeof module === 'object' && module.exports) {
@@ -32,30 +35,31 @@
       return this.undone.length > 0;
     }
 
-    // A new step, done: what was undone can no longer be redone. A step that changed no cell
-    // is none.
-    push(changes) {
-      if (!changes.some((change) => change.before !== change.after)) return;
-      this.done.push(changes);
+    // A new step, done (changes of cells, or {tiles: {before, after}}): what was undone can no
+    // longer be redone. A step that changed no cell, or tiles whose bytes are the same, is none.
+    push(step) {
+      if (!changedAnything(step)) return;
+      this.done.push(step);
       if (this.done.length > this.limit) this.done.shift();
       this.undone.length = 0;
     }
 
-    // The cells to set to undo the last step done ([{continent, x, y, code}]), which can then
-    // be redone; null when there is none.
+    // What to set to undo the last step done, which can then be redone: the cells
+    // ([{continent, x, y, code}]) for a step of cells, {tiles: the file before} for a step of
+    // tiles; null when there is none.
     undo() {
       const step = this.done.pop();
       if (step === undefined) return null;
       this.undone.push(step);
-      return undoCells(step);
+      return isTileStep(step) ? { tiles: step.tiles.before } : undoCells(step);
     }
 
-    // The cells to set to redo the last step undone; null when there is none.
+    // What to set to redo the last step undone, as undo gives it; null when there is none.
     redo() {
       const step = this.undone.pop();
       if (step === undefined) return null;
       this.done.push(step);
-      return redoCells(step);
+      return isTileStep(step) ? { tiles: step.tiles.after } : redoCells(step);
     }
 
     // Forgets every step: other game data was opened.
@@ -63,6 +67,19 @@
       this.done.length = 0;
       this.undone.length = 0;
     }
+  }
+
+  function isTileStep(step) {
+    return !Array.isArray(step);
+  }
+
+  function sameBytes(a, b) {
+    return a.length === b.length && a.every((byte, i) => byte === b[i]);
+  }
+
+  function changedAnything(step) {
+    if (isTileStep(step)) return !sameBytes(step.tiles.before.bytes, step.tiles.after.bytes);
+    return step.some((change) => change.before !== change.after);
   }
 
   function undoCells(changes) {
@@ -74,5 +91,5 @@
     return changes.map(({ continent, x, y, after }) => ({ continent, x, y, code: after }));
   }
 
-  return { UndoList, undoCells, redoCells, kDefaultLimit };
+  return { UndoList, undoCells, redoCells, isTileStep, changedAnything, kDefaultLimit };
 });

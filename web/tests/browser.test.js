@@ -207,6 +207,8 @@ for (const edition of ['PC-98', 'DOS']) {
       assert.equal(await page.$eval('#shown', (shown) => shown.textContent),
                    `The maps of the edited ${pc98 ? 'OV_Orvane.fdi' : 'MAP.BIN and EGATILES.BIN'}, ` +
                    `not yet saved: the link ${target} under Save saves it. [${changed} cells changed]`);
+      // The import is a step that can be undone, whatever came before it.
+      assert.equal(await page.$eval('#undo', (button) => button.disabled), false);
       const result = await download(link('import'));
       assert.equal(result.name, target);
       assertSameBytes(result.bytes, path.join(work, target), 'the imported file');

@@ -13,7 +13,7 @@ const { describe, it, before } = require('node:test');
 
 const {
   sourceDir, Role, Edition, runNative, tempDir, place, fixture, readBytes, startSession, inputs,
-  nativeExport, editedExport, nativeImport, cellsChanged, kMapFiles, kColumns, kRows,
+  nativeExport, editedExport, nativeImport, cellsChanged, repaintedSheet, kMapFiles, kColumns, kRows,
 } = require('./support.js');
 const { UndoList } = require(path.join(sourceDir, 'web', 'page', 'undo_list.js'));
 const { createEdit } = require(path.join(sourceDir, 'web', 'page', 'editing.js'));
@@ -343,6 +343,122 @@ describe('the page\'s edit after the module stopped', () => {
       assert.notEqual(await edit.undo(), null);
       assert.equal(await edit.undo(), null);
       assertSameBytes(await editedFile(demo), demo.files[0].bytes, 'undone in the new module');
+    });
+  }
+});
+
+// A repainted tile sheet as the page imports it: the module's job gives shapesheet import's
+// lines and file; in the page's edit, the tiles are a step among painted ones, the edited
+// files at each step those that shapesheet import and mapedit import make together, undone
+// and redone in order.
+describe('the game\'s tiles from a repainted sheet', () => {
+  for (const [label, edition] of [['PC-98', Edition.pc98], ['DOS', Edition.dos]]) {
+    it(`${label}: shapesheet import's file, then a step of the edit among painted ones`, async () => {
+      const demo = demoData(edition);
+      const pc98 = edition === Edition.pc98;
+      const tileTarget = pc98 ? 'OV_Orvane.fdi' : 'data/EGATILES.BIN';
+      const tileOutput = pc98 ? 'OV_Orvane.fdi' : 'Orvane/egatiles.bin';
+      const exportRun = runNative('shapesheet', ['export', ...demo.sourceArgs, 'sheet.bmp'], demo.dir);
+      assert.equal(exportRun.status, 0, exportRun.lines.join('\n'));
+      const exportedSheet = readBytes(path.join(demo.dir, 'sheet.bmp'));
+      const sheet = repaintedSheet(exportedSheet, 17, 2);
+      const tiled = tempDir();
+      place(tiled, demo.data);
+      fs.writeFileSync(path.join(tiled, 'sheet.bmp'), sheet);
+      const native = runNative('shapesheet', ['import', '--overwrite', ...demo.sourceArgs, 'sheet.bmp'], tiled);
+      assert.equal(native.status, 0, native.lines.join('\n'));
+      const nativeTiles = readBytes(path.join(tiled, tileTarget));
+      const sheetFile = (bytes) => ({ role: Role.sheetFile, name: 'sheet.bmp', bytes });
+      const lines = [];
+      session.print = (line) => lines.push(line);
+      const tilesJob = async (bytes) => {
+        lines.length = 0;
+        return { ...(await session.run('tiles', edition, [...demo.files, sheetFile(bytes)])), lines: lines.slice() };
+      };
+
+      const job = await tilesJob(sheet);
+      assert.equal(job.status, 0);
+      assert.deepEqual([native.lines[0], ...job.lines], ['[1 tiles changed]', '[1 tiles changed]']);
+      const tileName = pc98 ? 'EGCTILES.BIN' : tileOutput;
+      assert.deepEqual(job.outputs.map((file) => file.name), [tileOutput, tileName, tileName]);
+      assertSameBytes(job.outputs[0].bytes, nativeTiles, 'the import');
+      // The sheet as exported changes nothing, and makes no file.
+      const same = await tilesJob(exportedSheet);
+      assert.deepEqual([same.status, same.lines, same.outputs], [0, ['[0 tiles changed]'], []]);
+
+      const exported = nativeExport(demo);
+      const first = kEdits['a cell at each corner'](exported);
+      const second = kEdits['every code'](exported);
+      // mapedit import puts the folder's tiles.bmp back too: the maps painted over the new
+      // tiles come from an export of the data with the new tiles.
+      const withTiles = { ...demo, dir: tiled, data: { ...demo.data, [tileTarget]: path.join(tiled, tileTarget) } };
+      const exportedTiles = nativeExport(withTiles);
+      const original = pc98 ? demo.files[0].bytes : demo.files[1].bytes;
+      // The edited files against the native ones: the image; or MAP.BIN, then EGATILES.BIN
+      // once tiles were set.
+      async function assertEdited(map, tiles, what) {
+        const result = await session.editedFile();
+        assert.equal(result.status, 0);
+        if (pc98) {
+          assert.deepEqual(result.outputs.map((file) => file.name), [tileOutput], what);
+          assertSameBytes(result.outputs[0].bytes, map, what);
+          return;
+        }
+        assert.deepEqual(result.outputs.map((file) => file.name), [demo.outputName, tileOutput], what);
+        assertSameBytes(result.outputs[0].bytes, map, `${what}: MAP.BIN`);
+        assertSameBytes(result.outputs[1].bytes, tiles, `${what}: EGATILES.BIN`);
+      }
+      const edit = createEdit(session, kColumns);
+      assert.equal(await edit.open(S.withData(S.emptyState(), S.gameData(edition, demo.files))), 0);
+      edit.push((await edit.set(first, { show: false })).changes);
+      await edit.setTiles(job.outputs[2]);
+      assert.equal(edit.push({ tiles: { before: job.outputs[1], after: job.outputs[2] } }), true);
+      edit.push((await edit.set(second, { show: false })).changes);
+      const both = nativeImport(withTiles, exportedTiles, [...first, ...second]).bytes;
+      await assertEdited(both, nativeTiles, 'painted, the tiles, painted');
+      await edit.undo();
+      await assertEdited(nativeImport(withTiles, exportedTiles, first).bytes, nativeTiles, 'the second strokes undone');
+      assert.equal((await edit.undo()).tiles, job.outputs[1]);
+      await assertEdited(nativeImport(demo, exported, first).bytes, original, 'the tiles undone');
+      await edit.undo();
+      await assertEdited(demo.files[0].bytes, original, 'everything undone');
+      while (edit.canRedo()) await edit.redo();
+      await assertEdited(both, nativeTiles, 'everything redone');
+      edit.close();
+    });
+  }
+});
+
+// The page's import of a sheet against shapesheet import on a copy, case by case: its lines
+// (but for the last, which says what it replaced) and its file, or its refusal and no file.
+describe('a sheet imported as the game\'s tiles, as shapesheet import takes it', () => {
+  const cases = [
+    ['off the palette', 'OV_Orvane.fdi', ['demo', 'OV_Orvane.fdi'], ['shapes', 'tiles-8.bmp'], false],
+    ['off the palette, with --nearest', 'OV_Orvane.fdi', ['demo', 'OV_Orvane.fdi'], ['shapes', 'tiles-8.bmp'], true],
+    ['of another size', 'OV_Orvane.fdi', ['demo', 'OV_Orvane.fdi'], ['shapes', 'tiles-4.bmp'], false],
+    ['into a write-protected image', 'protected.d88', ['containers', 'protected.d88'], ['shapes', 'tiles-8.bmp'], true],
+    ['into a D88 image with a sector of deleted data', 'deleted.d88', ['containers', 'deleted.d88'],
+     ['shapes', 'tiles-8.bmp'], true],
+  ];
+  for (const [label, name, image, sheet, nearest] of cases) {
+    it(label, async () => {
+      const dir = tempDir();
+      place(dir, { [name]: fixture(...image), 'sheet.bmp': fixture(...sheet) });
+      const native = runNative('shapesheet', ['import', '--overwrite', ...(nearest ? ['--nearest'] : []),
+                                              '-d', name, 'sheet.bmp'], dir);
+      const lines = [];
+      session.print = (line) => lines.push(line);
+      const job = await session.run('tiles', Edition.pc98, inputs([Role.diskImage, name, fixture(...image)],
+                                                                   [Role.sheetFile, 'sheet.bmp', fixture(...sheet)]),
+                                    { nearest });
+      if (native.status !== 0) {
+        assert.deepEqual([job.status, lines, job.outputs], [1, native.lines, []]);
+        return;
+      }
+      assert.equal(job.status, 0);
+      assert.deepEqual(lines, native.lines.slice(0, -1));
+      assert.equal(job.outputs[0].name, name);
+      assertSameBytes(job.outputs[0].bytes, readBytes(path.join(dir, name)), label);
     });
   }
 });

@@ -48,7 +48,8 @@ describe('the state record', () => {
       assert.equal(file(once.data, role).name, file(state.data, role).name, label);
       assert.equal(once.data.original, state.data.files, label);
       if (other !== null) assert.equal(file(once.data, other), file(state.data, other), label);
-      assert.deepEqual(once.data.edited, { name: file(state.data, role).name, saved: false, changed: 3 }, label);
+      assert.deepEqual(once.data.edited, { names: [file(state.data, role).name], saved: false, changed: 3 }, label);
+      assert.equal(once.data.tiles, null, label);
       assert.ok(S.isEdited(once) && !S.isEdited(state), label);
       const twice = S.withEdit(once, bytes(8), 5);
       assert.deepEqual(file(twice.data, role).bytes, bytes(8), label);
@@ -56,6 +57,33 @@ describe('the state record', () => {
       assert.deepEqual(S.editTarget(twice.data).bytes, bytes(8), label);
       assert.equal(twice.data.edited.changed, 5, label);
     }
+  });
+
+  // A sheet imported into the tile file: the DOS edition's EGATILES.BIN is a file of its own,
+  // which then holds the edit too, with MAP.BIN once cells are painted; the PC-98 edition's
+  // tiles go into the image, the one file.
+  it('an import of tiles replaces the files the module names, and counts each among the edited', () => {
+    const tiles = { name: 'EGATILES.BIN', bytes: bytes(5) };
+    const dos = dosState();
+    const imported = S.withEditedFiles(dos, [{ name: 'data/EGATILES.BIN', bytes: bytes(5, 5) }], 0, tiles);
+    assert.deepEqual(imported.data.edited.names, ['data/EGATILES.BIN']);
+    assert.equal(imported.data.tiles, tiles);
+    assert.deepEqual(S.editedFiles(imported.data).map((f) => [f.role, [...f.bytes]]), [[Role.tilesFile, [5, 5]]]);
+    assert.equal(imported.data.files[0], dos.data.files[0]);
+    assert.equal(imported.data.original, dos.data.files);
+    // Painted next: MAP.BIN joins it, and the tiles stay.
+    const painted = S.withEdit(imported, bytes(9), 2);
+    assert.deepEqual(painted.data.edited.names, ['data/MAP.BIN', 'data/EGATILES.BIN']);
+    assert.equal(painted.data.tiles, tiles);
+    assert.equal(S.editedNames(painted.data), 'MAP.BIN and EGATILES.BIN');
+    assert.equal(S.shownLine(painted),
+                 'The maps of the edited data, not yet saved: the links MAP.BIN and EGATILES.BIN under Save save it. [2 cells changed]');
+    assert.equal(S.shownLine(S.withEditSaved(painted)),
+                 'The maps of the edited data; a link of MAP.BIN and EGATILES.BIN under Save was followed. [2 cells changed]');
+    // A name the data has not is no file of it.
+    const pc98 = S.withEditedFiles(pc98State(), [{ name: 'OV_Orvane.fdi', bytes: bytes(1) }, { name: 'other', bytes: bytes(2) }], 0);
+    assert.deepEqual(pc98.data.edited.names, ['OV_Orvane.fdi']);
+    assert.deepEqual(pc98.data.files.map((f) => [...f.bytes]), [[1]]);
   });
 
   it('other game data ends the edited state; the shape bitmap stays', () => {

@@ -16,7 +16,7 @@ const { describe, it, before } = require('node:test');
 
 const {
   runNative, tempDir, place, fixture, readBytes, nativeExport, editedExport, nativeImport,
-  cellsChanged, kColumns, kRows,
+  cellsChanged, repaintedSheet, kColumns, kRows,
 } = require('./support.js');
 const B = require('./browser_support.js');
 const { segmentCells } = require('../page/stroke_walk.js');
@@ -344,6 +344,94 @@ describe('a D88 image', () => {
     assert.equal((await bodyData()).drawn, drawn);
     assert.equal(await page.$(B.link('import')), null);
   });
+});
+
+// A repainted tile sheet opened as the game's tiles, after a painted cell: the file that
+// shapesheet import writes into the painted data, the maps and the tile sheet of it, and one
+// step that undo takes back to the painted file, then redo again. A sheet of the other
+// edition's size is refused with shapesheet import's line, the record shown kept; one that
+// changes nothing is no step.
+describe('the game\'s tiles, repainted', () => {
+  const sheets = tempDir();
+  before(() => {
+    place(sheets, { 'OV_Orvane.fdi': fixture('demo', 'OV_Orvane.fdi'),
+                    'data/MAP.BIN': fixture('demo', 'data', 'MAP.BIN'),
+                    'data/EGATILES.BIN': fixture('demo', 'data', 'EGATILES.BIN') });
+    for (const args of [['-d', 'OV_Orvane.fdi', 'egc.bmp'], ['--data', 'data', 'ega.bmp']]) {
+      assert.equal(runNative('shapesheet', ['export', ...args], sheets).status, 0);
+    }
+  });
+
+  for (const kind of ['PC-98', 'DOS']) {
+    it(`${kind}: shapesheet import's file, the maps drawn with it, undone and redone as a step`, async () => {
+      const game = gameData(kind);
+      const pc98 = kind === 'PC-98';
+      const exported = nativeExport(game);
+      const tileTarget = pc98 ? game.target : 'data/EGATILES.BIN';
+      const tileSaved = pc98 ? game.saved : 'EgaTiles.Bin';
+      const [own, other] = pc98 ? ['egc.bmp', 'ega.bmp'] : ['ega.bmp', 'egc.bmp'];
+      const sheet = path.join(tempDir(), 'repainted.bmp');
+      fs.writeFileSync(sheet, repaintedSheet(readBytes(path.join(sheets, own)), 3, 2, 8));
+      await B.freshPage();
+      // Before any game data, the sheet has nowhere to go.
+      await B.openAndWait('#tiles-sheet', [sheet]);
+      assert.equal(await B.lastLine(), 'error: open the game data first: the tiles go into it');
+      await B.openAndWait(game.input, game.chosen, B.drawnAndReady);
+      const cell = { x: 30, y: 30 };
+      const painted = nativeImport(game, exported, [await click(1, cell, otherCode(exported, 1, cell))]);
+      fs.copyFileSync(sheet, path.join(painted.dir, 'repainted.bmp'));
+      const native = runNative('shapesheet', ['import', '--overwrite', ...game.sourceArgs, 'repainted.bmp'], painted.dir);
+      assert.equal(native.status, 0, native.lines.join('\n'));
+      assert.deepEqual(native.lines.slice(0, -1), ['[1 tiles changed]']);
+
+      await B.openAndWait('#tiles-sheet', [sheet], B.drawnAndReady);
+      assert.deepEqual(await B.jobLines('shapesheet import: the tiles of repainted.bmp into '), native.lines.slice(0, -1));
+      const tiles = await B.download(B.link('import', tileSaved));
+      assertSameBytes(tiles.bytes, readBytes(path.join(painted.dir, tileTarget)), 'the tiles imported');
+      if (!pc98) assertSameBytes(await saved(game), painted.bytes, 'MAP.BIN beside them');
+      // The maps, and the tile sheet under Save, are those of the new file.
+      const maps = tempDir();
+      place(maps, game.data);
+      for (const name of [game.target, tileTarget]) fs.copyFileSync(path.join(painted.dir, name), path.join(maps, name));
+      B.nativeFiles(maps, game.program, game.drawArgs, game.sourceArgs, game.sheet);
+      await assertCanvasesEqual(maps, 'drawn with the new tiles');
+      assertSameBytes((await B.download(B.link('sheet'))).bytes, readBytes(path.join(maps, game.sheet)), 'the sheet');
+
+      // One step: undone, the painted file and its maps; redone, the new file again.
+      await stepping(() => page.click('#undo'));
+      const before = pc98 ? painted.bytes : readBytes(path.join(game.dir, tileTarget));
+      assertSameBytes((await B.download(B.link('import', tileSaved))).bytes, before, 'the tiles undone');
+      await assertCanvasesEqual(nativeMapsOf(game, painted.bytes), 'the tiles undone');
+      await stepping(() => page.click('#redo'));
+      assertSameBytes((await B.download(B.link('import', tileSaved))).bytes,
+                      readBytes(path.join(painted.dir, tileTarget)), 'the tiles redone');
+      await assertCanvasesEqual(maps, 'the tiles redone');
+
+      // A sheet of the other edition: shapesheet import's line, and the record shown stays.
+      const drawn = (await bodyData()).drawn;
+      const wrong = path.join(tempDir(), 'other.bmp');
+      fs.copyFileSync(path.join(sheets, other), wrong);
+      fs.copyFileSync(wrong, path.join(painted.dir, 'other.bmp'));
+      const refused = runNative('shapesheet', ['import', '--overwrite', ...game.sourceArgs, 'other.bmp'], painted.dir);
+      assert.equal(refused.status, 1);
+      await B.openAndWait('#tiles-sheet', [wrong]);
+      assert.deepEqual(await B.jobLines('shapesheet import: the tiles of other.bmp into '), refused.lines);
+      assert.match(await B.lastLine(), /^still showing the maps of the edited /);
+      assert.equal((await bodyData()).drawn, drawn);
+      // The sheet of the tiles as they are, with Nearest colours: nothing changed, no step.
+      const same = path.join(tempDir(), 'same.bmp');
+      fs.copyFileSync(path.join(maps, game.sheet), same);
+      fs.copyFileSync(same, path.join(maps, 'same.bmp'));
+      const unchanged = runNative('shapesheet', ['import', '--nearest', ...game.sourceArgs, 'same.bmp'], maps);
+      assert.equal(unchanged.status, 0, unchanged.lines.join('\n'));
+      await page.click('#tiles-nearest');
+      await B.openAndWait('#tiles-sheet', [same]);
+      assert.deepEqual(await B.jobLines('shapesheet import: the tiles of same.bmp into '), unchanged.lines);
+      assert.equal((await bodyData()).drawn, drawn);
+      await stepping(() => page.click('#undo'));
+      assertSameBytes((await B.download(B.link('import', tileSaved))).bytes, before, 'undone after the refusals');
+    });
+  }
 });
 
 describe('unsaved edits', () => {

@@ -6,7 +6,7 @@ const assert = require('node:assert');
 const { describe, it } = require('node:test');
 
 const { cellAt, segmentCells, Stroke } = require('../page/stroke_walk.js');
-const { UndoList, undoCells, redoCells, kDefaultLimit } = require('../page/undo_list.js');
+const { UndoList, undoCells, redoCells, isTileStep, changedAnything, kDefaultLimit } = require('../page/undo_list.js');
 
 // A small deterministic generator, so that a failure can be run again.
 function random(seed) {
@@ -142,6 +142,32 @@ describe('the undo list', () => {
     list.redo();
     list.clear();
     assert.equal(list.canUndo || list.canRedo, false);
+  });
+
+  // A step of the tile file among steps of cells: each undone in the order made, the tiles as
+  // the file before, redone as the file after; an import that changed no byte is no step.
+  it('holds a step of tiles among steps of cells, in order', () => {
+    const file = (...values) => ({ name: 'EGCTILES.BIN', bytes: Uint8Array.from(values) });
+    const tiles = { before: file(1, 2), after: file(1, 3) };
+    const list = new UndoList();
+    list.push([change(1, 0, 4)]);
+    list.push({ tiles });
+    list.push({ tiles: { before: file(1, 3), after: file(1, 3) } });
+    assert.equal(isTileStep(list.undo()), true);
+    list.redo();
+    list.push([change(2, 0, 5)]);
+    assert.deepEqual(list.undo(), [{ continent: 1, x: 2, y: 0, code: 0 }]);
+    const undone = list.undo();
+    assert.ok(isTileStep(undone));
+    assert.equal(undone.tiles, tiles.before);
+    assert.deepEqual(list.undo(), [{ continent: 1, x: 1, y: 0, code: 0 }]);
+    assert.equal(list.undo(), null);
+    assert.deepEqual(list.redo(), [{ continent: 1, x: 1, y: 0, code: 4 }]);
+    assert.equal(list.redo().tiles, tiles.after);
+    assert.deepEqual(list.redo(), [{ continent: 1, x: 2, y: 0, code: 5 }]);
+    assert.equal(list.redo(), null);
+    assert.deepEqual([changedAnything({ tiles }), changedAnything({ tiles: { before: file(1), after: file(1, 0) } }),
+                      changedAnything({ tiles: { before: file(7), after: file(7) } })], [true, true, false]);
   });
 
   it('keeps at least 200 steps, and drops the oldest beyond its limit', () => {

@@ -133,6 +133,29 @@ function nativeImport(demo, exported, cells) {
   return { bytes: readBytes(path.join(dir, demo.target)), lines: run.lines, dir };
 }
 
+// A tile sheet as shapesheet writes it (a BMP file of 4 bits a pixel, 16 tiles a row, bottom
+// row first) with a square of size pixels at the top left of tile (0 to 63) set to index: the
+// sheet repainted, as a user would in an image editor.
+function repaintedSheet(bytes, tile, index, size = 6) {
+  const sheet = Uint8Array.from(bytes);
+  const view = new DataView(sheet.buffer);
+  const offset = view.getUint32(10, true);
+  const width = view.getInt32(18, true);
+  const height = view.getInt32(22, true);
+  assert.equal(view.getUint16(28, true), 4, 'a sheet of 4 bits a pixel');
+  const stride = Math.floor((width * 4 + 31) / 32) * 4;
+  const side = width / 16;
+  for (let y = 0; y < size; ++y) {
+    const row = height - 1 - (Math.floor(tile / 16) * side + y);
+    for (let x = 0; x < size; ++x) {
+      const column = (tile % 16) * side + x;
+      const at = offset + row * stride + (column >> 1);
+      sheet[at] = column % 2 === 0 ? (sheet[at] & 0x0f) | (index << 4) : (sheet[at] & 0xf0) | index;
+    }
+  }
+  return sheet;
+}
+
 function cellsChanged(lines) {
   const line = lines.find((text) => /^\[\d+ cells changed\]$/.test(text));
   return Number(line.slice(1, line.indexOf(' ')));
@@ -206,5 +229,5 @@ module.exports = {
   sourceDir, hostBuildDir, webBuildDir, Session, ModuleStopped, Role, Edition,
   runNative, tempDir, place, fixtures, fixture, listFiles, readBytes, startSession, inputs,
   assertOutputsEqual, lines, kMapFiles, kTiledMaps, kColumns, kRows, nativeExport, editedExport,
-  nativeImport, cellsChanged,
+  nativeImport, cellsChanged, repaintedSheet,
 };
