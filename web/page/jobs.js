@@ -532,8 +532,9 @@
         if (S.isUnsaved(state)) {
           const edited = S.editedNames(state.data);
           const other = S.sourceName(candidate.data);
+          const verb = state.data.edited.names.length > 1 ? 'are' : 'is';
           const yes = await question(
-            `The edited ${edited} is not saved [${state.data.edited.changed} cells changed]. ` +
+            `The edited ${edited} ${verb} not saved [${state.data.edited.changed} cells changed]. ` +
             `Open ${other} instead, and lose the edit?`, `Open ${other}`, `Keep the edited ${edited}`);
           if (!yes) {
             messages.say(`kept the edited ${edited}: ${other} was not opened`);
