@@ -232,24 +232,45 @@ TEST_P(MatchesReferenceEncoder, ByteForByte) {
                                            palette, pixels));
 }
 
+// An image of the case's size with random pixels in its bit count's range, its palette and
+// header, and the reference encoder's file of it.
+struct RandomImage {
+  Bytes pixels;
+  std::vector<PaletteEntry> palette;
+  BitmapHeader header;
+  Bytes file;
+};
+
+RandomImage random_image(const ImageCase& c, unsigned seed) {
+  std::mt19937 random(seed);
+  RandomImage image;
+  image.pixels.resize(static_cast<std::size_t>(c.width) *
+                      static_cast<std::size_t>(bytes_per_pixel(c.bit_count)) *
+                      static_cast<std::size_t>(c.height));
+  const unsigned limit = c.bit_count < 8 ? (1u << c.bit_count) : 256u;
+  for (std::uint8_t& p : image.pixels)
+    p = static_cast<std::uint8_t>(random() % limit);
+  image.palette.assign(static_cast<std::size_t>(palette_entry_count(c.bit_count)),
+                       PaletteEntry{1, 2, 3, 4});
+  image.header = header_for(c.width, c.height, c.bit_count);
+  image.file = encode_bmp_fixture(static_cast<int>(c.width), c.height, c.bit_count, image.palette,
+                                  image.pixels);
+  return image;
+}
+
 // The same files from rows handed over in bands of any size: bottom band first, each band right
 // above the one before, every row once, only the top band shorter; and the bytes of a band are
 // not read after the next is asked for (each call scribbles over the one buffer first).
 TEST_P(MatchesReferenceEncoder, InBandsOfAnySize) {
   const ImageCase& c = GetParam();
-  std::mt19937 random(c.width * 17u + c.bit_count);
+  const RandomImage image = random_image(c, c.width * 17u + c.bit_count);
+  const Bytes& pixels = image.pixels;
+  const std::vector<PaletteEntry>& palette = image.palette;
+  const BitmapHeader& header = image.header;
+  const Bytes& expected = image.file;
   const auto row_bytes =
       static_cast<std::size_t>(c.width) * static_cast<std::size_t>(bytes_per_pixel(c.bit_count));
   const auto height = static_cast<std::size_t>(c.height);
-  Bytes pixels(row_bytes * height);
-  const unsigned limit = c.bit_count < 8 ? (1u << c.bit_count) : 256u;
-  for (std::uint8_t& p : pixels)
-    p = static_cast<std::uint8_t>(random() % limit);
-  const std::vector<PaletteEntry> palette(
-      static_cast<std::size_t>(palette_entry_count(c.bit_count)), PaletteEntry{1, 2, 3, 4});
-  const BitmapHeader header = header_for(c.width, c.height, c.bit_count);
-  const Bytes expected =
-      encode_bmp_fixture(static_cast<int>(c.width), c.height, c.bit_count, palette, pixels);
 
   for (const std::size_t band_rows :
        {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
@@ -280,26 +301,17 @@ TEST_P(MatchesReferenceEncoder, InBandsOfAnySize) {
 // included.
 TEST_P(MatchesReferenceEncoder, FromStoredRowsInBands) {
   const ImageCase& c = GetParam();
-  std::mt19937 random(c.width * 29u + c.bit_count);
+  const RandomImage image = random_image(c, c.width * 29u + c.bit_count);
   const auto height = static_cast<std::size_t>(c.height);
-  Bytes pixels(static_cast<std::size_t>(c.width) *
-               static_cast<std::size_t>(bytes_per_pixel(c.bit_count)) * height);
-  const unsigned limit = c.bit_count < 8 ? (1u << c.bit_count) : 256u;
-  for (std::uint8_t& p : pixels)
-    p = static_cast<std::uint8_t>(random() % limit);
-  const std::vector<PaletteEntry> palette(
-      static_cast<std::size_t>(palette_entry_count(c.bit_count)), PaletteEntry{1, 2, 3, 4});
-  const BitmapHeader header = header_for(c.width, c.height, c.bit_count);
-  const Bytes expected =
-      encode_bmp_fixture(static_cast<int>(c.width), c.height, c.bit_count, palette, pixels);
   // The stored rows, top first, taken from the reference file itself.
   const std::size_t data = (static_cast<std::size_t>(c.width) * c.bit_count + 7) / 8;
   const std::size_t stride = (data + 3) / 4 * 4;
   Bytes stored;
   for (std::size_t r = 0; r < height; ++r) {
-    const auto from = static_cast<std::ptrdiff_t>(header.data_offset + (height - 1 - r) * stride);
-    stored.insert(stored.end(), expected.begin() + from,
-                  expected.begin() + from + static_cast<std::ptrdiff_t>(data));
+    const auto from =
+        static_cast<std::ptrdiff_t>(image.header.data_offset + (height - 1 - r) * stride);
+    stored.insert(stored.end(), image.file.begin() + from,
+                  image.file.begin() + from + static_cast<std::ptrdiff_t>(data));
   }
 
   for (const std::size_t band_rows : {std::size_t{1}, std::size_t{3}, height + 1}) {
@@ -311,8 +323,10 @@ TEST_P(MatchesReferenceEncoder, FromStoredRowsInBands) {
       return std::span<const std::uint8_t>(band);
     };
     std::ostringstream out(std::ios::binary);
-    ASSERT_EQ(write_bitmap_bands(out, header, palette, band_rows, bands, RowEncoding::kStored), 0);
-    EXPECT_TRUE(bytes_of(out) == expected);
+    ASSERT_EQ(write_bitmap_bands(out, image.header, image.palette, band_rows, bands,
+                                 RowEncoding::kStored),
+              0);
+    EXPECT_TRUE(bytes_of(out) == image.file);
   }
 }
 
