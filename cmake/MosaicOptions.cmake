@@ -3,6 +3,8 @@ option(MOSAIC_WERROR "Treat compiler warnings as errors" OFF)
 set(MOSAIC_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address,undefined")
 option(MOSAIC_BUILD_TESTS "Build the unit and end-to-end tests" ON)
 option(MOSAIC_REQUIRE_TESTS "Stop when the tests cannot be built (GoogleTest missing)" OFF)
+option(MOSAIC_WHOLE_TEST_PROGRAMS
+  "Run each unit test program as one test, not each of its cases in a process of its own" OFF)
 # How the programs link their runtime:
 #   default         the project's choice: on Linux as static-runtime, so that a build from
 #                   source starts as fast as the packaged programs (the dynamic C++ runtime
@@ -74,12 +76,13 @@ set(mosaic_skip_mark "\\[ ALL SKIPPED \\]")
 
 # Tests: one executable per test file, each GoogleTest case registered with CTest.
 # Under a cross-compiling emulator every executable runs as one CTest test, which keeps
-# the emulator's start-up cost to one per file.
+# the emulator's start-up cost to one per file; so does the sanitizers' build
+# (MOSAIC_WHOLE_TEST_PROGRAMS), whose every process pays for the sanitizers' start.
 function(mosaic_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} mosaic_warnings mosaic_test_main GTest::gtest)
-  if(CMAKE_CROSSCOMPILING)
+  if(CMAKE_CROSSCOMPILING OR MOSAIC_WHOLE_TEST_PROGRAMS)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "${mosaic_skip_mark}")
     if(MOSAIC_TEST_FIXTURES)

@@ -2,7 +2,7 @@
 # ("[ ALL SKIPPED ]") only after a successful run whose every case was skipped, never for the
 # cases of a suite whose set-up failed (which GoogleTest prints as skipped), and every case that
 # CTest knows is read with that mark as its skip pattern.
-# cmake -DPROBE=skip_mark_probe -DBUILD_DIR=... -P skip_mark.cmake
+# cmake -DPROBE=skip_mark_probe -DBUILD_DIR=... [-DWHOLE_PROGRAMS=ON] -P skip_mark.cmake
 set(mark "[ ALL SKIPPED ]")
 # filter, the exit status expected (0 or not), whether the mark is expected
 set(cases
@@ -40,6 +40,11 @@ foreach(case IN LISTS cases)
       "${status_expected}), mark printed: ${marked} (expected ${mark_expected}):\n${output}")
   endif()
 endforeach()
+
+# Where each program runs as one test, CTest reads no list of cases.
+if(WHOLE_PROGRAMS)
+  return()
+endif()
 
 # Every list of GoogleTest cases has its copy that CTest reads, in which a case is skipped by
 # the mark alone. (The lists are read here as files: a second CTest in the build folder would
