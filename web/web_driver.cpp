@@ -506,13 +506,18 @@ int make_demo(GameEdition edition) {
   return 0;
 }
 
-// Opens the edit of the game data handed over, as mapedit import opens it; a failure leaves
-// no edit open.
-int open_edit(GameEdition edition) {
+// Forgets the edit and the tiles set in it.
+void forget_edit() {
   have_edit = false;
   have_edit_tiles = false;
   edit = MapEdit{};
   edit_tiles = InputFile{};
+}
+
+// Opens the edit of the game data handed over, as mapedit import opens it; a failure leaves
+// no edit open.
+int open_edit(GameEdition edition) {
+  forget_edit();
   if (open_map_edit(edition_bytes(edition), edit) < 0) return 1;
   have_edit = true;
   return 0;
@@ -805,10 +810,7 @@ EMSCRIPTEN_KEEPALIVE int web_edit_open(int edition) {
 
 // Forgets the edit; harmless with none.
 EMSCRIPTEN_KEEPALIVE void web_edit_close() {
-  have_edit = false;
-  have_edit_tiles = false;
-  edit = MapEdit{};
-  edit_tiles = InputFile{};
+  forget_edit();
 }
 
 // Room for count records (0 to 2^20), keeping those there, for the page to fill; null for

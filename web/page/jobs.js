@@ -228,9 +228,7 @@
       const mine = ++generation;
       cancelLinks();
       downloads.clear();
-      for (const edited of S.editedFiles(state.data)) {
-        downloads.add('import', S.baseName(edited.name), edited.bytes, 'application/octet-stream');
-      }
+      addEditedLinks();
       // The map links now, their files once the maps are on the screen: a link's Blob copies
       // its file, which is time the maps would wait for.
       const mapLinks = mapFiles.map((file) => downloads.add('map-bmp', file.name, null));
@@ -489,20 +487,23 @@
       return false;
     }
 
+    // The edited files of the edit as it stands, as mapedit import writes them (the job's
+    // lines shown only if it fails): the session's {status, outputs}, or null.
+    function makeEditedFiles() {
+      const target = S.editTarget(state.data).name;
+      return runJob(`mapedit import: the painted cells into ${target}`, () => edit.file(), { quiet: true });
+    }
+
     // The edited file of the edit as it stands made, and with it the record shown: the maps
     // on the canvases are already its maps; its links are made again a moment later.
     async function showStep() {
-      const target = S.editTarget(state.data).name;
-      const made = await runJob(`mapedit import: the painted cells into ${target}`, () => edit.file(),
-                                { quiet: true });
+      const made = await makeEditedFiles();
       if (!made) return false;
       setState(S.withCells(S.withEditedFiles(state, made.outputs, session.changedCells()), state.cells));
       const mine = ++generation;
       cancelLinks();
       downloads.clear();
-      for (const edited of S.editedFiles(state.data)) {
-        downloads.add('import', S.baseName(edited.name), edited.bytes, 'application/octet-stream');
-      }
+      addEditedLinks();
       for (const name of mapNames) downloads.add('map-bmp', name, null);
       for (const kind of kExtraKinds) downloads.empty(kind);
       document.body.dataset.drawn = String(mine);
@@ -514,11 +515,22 @@
     // set in it, made and drawn: the maps take the tiles, as a record of their own. Whether it
     // was accepted.
     async function showTiles(tiles) {
-      const target = S.editTarget(state.data).name;
-      const made = await runJob(`mapedit import: the painted cells into ${target}`, () => edit.file(),
-                                { quiet: true });
+      const made = await makeEditedFiles();
       if (!made) return false;
       return draw(S.withEditedFiles(state, made.outputs, session.changedCells(), tiles));
+    }
+
+    // The links of the files that hold the edit of the record shown.
+    function addEditedLinks() {
+      for (const edited of S.editedFiles(state.data)) {
+        downloads.add('import', S.baseName(edited.name), edited.bytes, 'application/octet-stream');
+      }
+    }
+
+    // The line said once the maps of an import's edited target are shown.
+    function editedNote(target) {
+      return `the maps shown are of the edited ${target}, not yet saved: save it with ` +
+        `the link ${S.baseName(target)} under Save (${target} itself is as it was)`;
     }
 
     // --- what the user asks for ------------------------------------------------------------
@@ -613,8 +625,7 @@
         // Where mapedit says what it replaced: the page replaces nothing, it shows the result
         // and offers it.
         const accepted = await draw(S.withEdit(state, imported.bytes, session.changedCells()),
-          `the maps shown are of the edited ${target}, not yet saved: save it with ` +
-          `the link ${S.baseName(target)} under Save (${target} itself is as it was)`);
+          editedNote(target));
         if (accepted) pushStep(imported.changes);
         else await guarded(() => unsetCells(imported.changes));
       });
@@ -660,8 +671,7 @@
         const target = imported.file.name;
         const accepted = await draw(
           S.withEditedFiles(state, [imported.file], session.changedCells(), imported.tiles.after),
-          `the maps shown are of the edited ${target}, not yet saved: save it with ` +
-          `the link ${S.baseName(target)} under Save (${target} itself is as it was)`);
+          editedNote(target));
         if (accepted) pushStep({ tiles: imported.tiles });
         else await guarded(() => edit.setTiles(imported.tiles.before));
       });
